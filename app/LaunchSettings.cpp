@@ -1,0 +1,107 @@
+#include "app/LaunchSettings.h"
+
+#include <QCommandLineParser>
+
+namespace brisquel {
+
+namespace {
+
+QUrl baseAddress(const QString &text)
+{
+    QString t = text.trimmed();
+    if (!t.endsWith(QLatin1Char('/')))
+        t += QLatin1Char('/');
+    const QUrl url(t, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            ? url : QUrl();
+}
+
+} // namespace
+
+QDateTime parseIsoMoment(const QString &text)
+{
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment;
+}
+
+std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Brisquel: the weather of the next Grand Prix weekend."));
+    parser.addHelpOption();
+    const QCommandLineOption dataServer(QStringLiteral("data-server"), QStringLiteral("Base address of the data server."), QStringLiteral("URL"));
+    const QCommandLineOption yrBase(QStringLiteral("yr-base"), QStringLiteral("Base address of the forecast service."), QStringLiteral("URL"));
+    const QCommandLineOption radarBase(QStringLiteral("radar-base"), QStringLiteral("Base address of the radar image service."), QStringLiteral("URL"));
+    const QCommandLineOption collector(QStringLiteral("analytics-collector"), QStringLiteral("Address usage analytics are sent to."), QStringLiteral("URL"));
+    const QCommandLineOption storeDir(QStringLiteral("store-dir"), QStringLiteral("Folder of the local store files."), QStringLiteral("DIR"));
+    const QCommandLineOption now(QStringLiteral("now"), QStringLiteral("The moment the app takes as now (ISO 8601)."), QStringLiteral("ISO8601"));
+    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in pixels (default 480x800)."), QStringLiteral("WxH"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Screen dots per inch (default 240)."), QStringLiteral("N"));
+    const QCommandLineOption platformVersion(QStringLiteral("platform-version"), QStringLiteral("Platform version text."), QStringLiteral("TEXT"));
+    const QCommandLineOption launchInfo(QStringLiteral("launch-info"), QStringLiteral("Start as if from a notification."), QStringLiteral("VALUE"));
+    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Run an automation script."), QStringLiteral("FILE"));
+    parser.addOptions({dataServer, yrBase, radarBase, collector, storeDir, now, screen, dpi,
+                       platformVersion, launchInfo, script});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return std::nullopt;
+    }
+
+    LaunchSettings s;
+    const auto address = [&](const QCommandLineOption &o, QUrl *target) {
+        if (!parser.isSet(o))
+            return true;
+        *target = baseAddress(parser.value(o));
+        if (target->isEmpty())
+            *error = QStringLiteral("--%1: not an http address: %2").arg(o.names().first(), parser.value(o));
+        return !target->isEmpty();
+    };
+    if (!address(dataServer, &s.dataServer) || !address(yrBase, &s.yrBase)
+        || !address(radarBase, &s.radarBase) || !address(collector, &s.analyticsCollector))
+        return std::nullopt;
+    s.storeDir = parser.value(storeDir);
+    if (parser.isSet(now)) {
+        const QDateTime moment = parseIsoMoment(parser.value(now));
+        if (!moment.isValid()) {
+            *error = QStringLiteral("--now: not an ISO 8601 moment: %1").arg(parser.value(now));
+            return std::nullopt;
+        }
+        s.now = moment;
+    }
+    if (parser.isSet(screen)) {
+        const QStringList wh = parser.value(screen).split(QLatin1Char('x'));
+        const int w = wh.value(0).toInt(), h = wh.value(1).toInt();
+        if (wh.size() != 2 || w < 100 || h < 100 || w > 4000 || h > 8000) {
+            *error = QStringLiteral("--screen: expected WxH, for example 480x854");
+            return std::nullopt;
+        }
+        s.screen = QSize(w, h);
+    }
+    if (parser.isSet(dpi)) {
+        s.dpi = parser.value(dpi).toInt();
+        if (s.dpi < 50 || s.dpi > 1000) {
+            *error = QStringLiteral("--dpi: expected a number between 50 and 1000");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(platformVersion))
+        s.platformVersion = parser.value(platformVersion);
+    s.launchInfo = parser.value(launchInfo);
+    s.script = parser.value(script);
+    // Without a data server of its own choosing the app runs the stand-in one for every service.
+    if (!s.dataServer.isEmpty()) {
+        if (s.yrBase.isEmpty())
+            s.yrBase = s.dataServer.resolved(QUrl(QStringLiteral("yr/")));
+        if (s.radarBase.isEmpty())
+            s.radarBase = s.dataServer;
+    }
+    return s;
+}
+
+} // namespace brisquel

@@ -1,0 +1,336 @@
+#include "app/MainRoot.h"
+
+#include "app/EmbeddedDataServer.h"
+#include "app/HeaderButtons.h"
+#include "app/LoadingScreen.h"
+#include "app/MainViewport.h"
+#include "app/SlideMenu.h"
+#include "app/base/ScreenHelpers.h"
+#include "app/utils/StoreDefaults.h"
+#include "platform/Analytics.h"
+#include "platform/Dialogs.h"
+#include "platform/DownloadQueue.h"
+#include "platform/LocalStore.h"
+#include "platform/Stage.h"
+#include "schedule/ui/gpHeader.h"
+#include "settings/Localisation.h"
+#include "weather/ForecastFeed.h"
+
+#include <QDebug>
+#include <QGraphicsScene>
+
+namespace brisquel {
+
+namespace {
+
+// Stacking of the screen's layers, bottom to top.
+constexpr qreal kViewportZ = 0;
+constexpr qreal kHeaderZ = 10;
+constexpr qreal kHeaderButtonsZ = 11;
+constexpr qreal kMenuZ = 20;
+constexpr qreal kLoadingZ = 100;
+
+const QString kRaceDataPath = QStringLiteral("MotoGP/raceData_2015.xml");
+
+double msSinceEpoch(const QDateTime &t)
+{
+    return double(t.toMSecsSinceEpoch());
+}
+
+} // namespace
+
+main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings, QObject *parent)
+    : DefaultUtils(stage, dialogs, parent),
+      m_settings(settings),
+      m_preloadQueue(new DownloadQueue(QStringLiteral("Weather Forecasts"), this)),
+      m_queue(new DownloadQueue(QStringLiteral("Application data"), this))
+{
+    if (settings.now)
+        setClock(*settings.now);
+    m_todaysDate = now();
+    QGraphicsScene *scene = stage->scene();
+
+    // The shared base: buttons on the header, the menu hidden off-stage, the loading screen on top.
+    m_menuButton = new HeaderButton(HeaderButton::Kind::Menu);
+    m_menuButton->setPos(10, 22.15);
+    m_menuButton->setZValue(kHeaderButtonsZ);
+    scene->addItem(m_menuButton);
+    m_shareButton = new HeaderButton(HeaderButton::Kind::Share);
+    m_shareButton->setPos(430, 22.15);
+    m_shareButton->setZValue(kHeaderButtonsZ);
+    scene->addItem(m_shareButton);
+
+    m_slideMenu = new SlideMenu(*this);
+    m_slideMenu->setZValue(kMenuZ);
+    scene->addItem(m_slideMenu);
+    m_slideMenu->hideSlideMenu();
+
+    m_loading = new LoadingScreen(stage->width(), stage->height());
+    m_loading->setZValue(kLoadingZ);
+    scene->addItem(m_loading);
+
+    stage->setKeepAwake(true);
+
+    m_mainViewport = new MainViewport(*this);
+    m_mainViewport->setZValue(kViewportZ);
+
+    connect(stage, &Stage::backKey, this, &main::onBackKey);
+    connect(stage, &Stage::menuKey, this, &main::onMenuKey);
+    connect(m_preloadQueue, &DownloadQueue::progressChanged, this, &main::loadProgress);
+    connect(m_queue, &DownloadQueue::progressChanged, this, &main::loadProgress);
+    connect(m_queue, &DownloadQueue::itemFailed, this,
+            [this](const QString &name, const QString &) { sharedErrorHandler(name); });
+    connect(m_queue, &DownloadQueue::completed, this, &main::loadComplete);
+
+    startWithServices();
+}
+
+main::~main() = default;
+
+void main::startWithServices()
+{
+    if (!m_settings.usesEmbeddedServer()) {
+        setDataServerBase(m_settings.dataServer);
+        m_yrBase = m_settings.yrBase;
+        init();
+        return;
+    }
+    m_embeddedServer = new EmbeddedDataServer(this);
+    connect(m_embeddedServer, &EmbeddedDataServer::ready, this, [this](const QUrl &base) {
+        setDataServerBase(base);
+        m_yrBase = base.resolved(QUrl(QStringLiteral("yr/")));
+        init();
+    });
+    connect(m_embeddedServer, &EmbeddedDataServer::failed, this, [this](const QString &reason) {
+        qWarning().noquote() << "stand-in data server not started:" << reason;
+        appDataErrorHandler();
+    });
+    m_embeddedServer->start(m_settings.now.value_or(QDateTime()));
+}
+
+void main::init()
+{
+    armForegroundWatch();
+    openStore(m_settings.storeDir);
+
+    const StoreValue cacheTime = loadLocalItem(QStringLiteral("raceDataCacheTime"));
+    const bool fresh = isCacheFresh(cacheTime.isAbsent() ? std::nullopt
+                                                         : std::optional<double>(cacheTime.toNumber()),
+                                    now(), kRaceDataWindowMs);
+    // A fresh time stamp over a cached copy that no longer reads is no cache at all.
+    if (fresh && RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText()).isValid()) {
+        appdataSetter({});
+        return;
+    }
+    m_preloadQueue->append(QStringLiteral("raceDataXML"), dataServerBase().resolved(QUrl(kRaceDataPath)),
+                           DownloadQueue::Kind::Xml);
+    connect(m_preloadQueue, &DownloadQueue::itemCompleted, this, [this](const QString &name) {
+        if (name == QLatin1String("raceDataXML"))
+            appdataSetter(m_preloadQueue->text(name));
+    });
+    connect(m_preloadQueue, &DownloadQueue::itemFailed, this, [this](const QString &, const QString &reason) {
+        qWarning().noquote() << "race data not loaded:" << reason;
+        appDataErrorHandler();
+    });
+    m_preloadQueue->start();
+}
+
+void main::appdataSetter(const QString &downloadedRaceData)
+{
+    if (downloadedRaceData.isEmpty()) {
+        m_appData = RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText());
+    } else {
+        m_appData = RaceData::parse(downloadedRaceData);
+        if (!m_appData.isValid()) { // XML, but not a season: as bad as no download
+            appDataErrorHandler();
+            return;
+        }
+        saveLocalItem(QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now())));
+        saveLocalItem(QStringLiteral("raceDataCache"), StoreValue::xml(downloadedRaceData));
+    }
+    m_nextRaceXMLPos = findNextRace(m_appData, m_todaysDate);
+    m_gpData = m_appData.weekend(m_nextRaceXMLPos);
+    m_nextRace = NextRace::fromWeekend(m_gpData);
+    setNextRaceOffsetMinutes(m_gpData.offsetMinutes());
+    qInfo().noquote() << "next race:" << m_nextRaceXMLPos << m_gpData.gpname;
+    appdataHandlerHandler();
+}
+
+void main::appdataHandlerHandler()
+{
+    if (m_header)
+        m_header->setTitle(QStringLiteral("Brisquel"));
+    wireSharedStart();
+    createHeader();
+    m_buttons = {QStringLiteral("OK")};
+
+    const QString language = applyStoreDefaults(*store(), stage()->facts().language);
+    localisation()->set_locale(language);
+
+    m_yrnoURL = dayDocumentAddress(m_yrBase.toString(), m_nextRace.yrnourl);
+    m_yrHourURL = hourDocumentAddress(m_yrBase.toString(), m_nextRace.yrnourl);
+    m_standingsURL = m_appData.appinfo(QStringLiteral("standingsxml"));
+    m_m2StandingsURL = m_appData.appinfo(QStringLiteral("M2_standingsxml"));
+    m_m3StandingsURL = m_appData.appinfo(QStringLiteral("M3_standingsxml"));
+    m_newsURL = m_appData.appinfo(QStringLiteral("newsxml"))
+            + loadLocalItem(QStringLiteral("newsLang")).toText()
+            + loadLocalItem(QStringLiteral("sortNews")).toText();
+
+    queueForecastsIfStale();
+    m_queue->start();
+}
+
+void main::wireSharedStart()
+{
+    if (!analytics()) // kept across repeated set-ups so that one run's hits stay together
+        startAnalytics(m_appData.appinfo(QStringLiteral("gatracker")), m_settings.analyticsCollector);
+    trackPageview(QStringLiteral("Brisquel %1 %2").arg(QStringLiteral(BRISQUEL_VERSION), m_storeLabel));
+    if (m_sharedStartWired)
+        return;
+    m_sharedStartWired = true;
+    connect(m_menuButton, &HeaderButton::tapped, this, &main::onMenuKey);
+    connect(stage(), &Stage::touchDown, m_slideMenu, &SlideMenu::handleSwipe);
+    connect(stage(), &Stage::touchMove, m_slideMenu, &SlideMenu::handleMouseMove);
+    connect(stage(), &Stage::touchUp, m_slideMenu, &SlideMenu::handleRelease);
+    connect(m_slideMenu, &SlideMenu::entryChosen, this, &main::buttonClick);
+    m_slideMenu->setScrollsSideways([this](QGraphicsItem *target) {
+        return m_upcomingPanelOnStage && m_upcomingPanelOnStage->ownsSidewaysScroll(target);
+    });
+    connect(stage(), &Stage::stageEvent, this, [this](const QString &name) {
+        if (name == QLatin1String("MainViewportReady"))
+            loadContinue();
+    });
+}
+
+void main::createHeader()
+{
+    delete m_header;
+    m_header = new gpHeader(*this, QStringLiteral("Brisquel"));
+    m_header->setZValue(kHeaderZ);
+    scene()->addItem(m_header);
+}
+
+void main::queueForecastsIfStale()
+{
+    const StoreValue cacheTime = loadLocalItem(QStringLiteral("forecastCacheTime"));
+    if (isCacheFresh(cacheTime.isAbsent() ? std::nullopt : std::optional<double>(cacheTime.toNumber()),
+                     now(), kForecastWindowMs))
+        return;
+    const QUrl base = dataServerBase();
+    m_queue->append(kDayLoaderName, proxyRequestAddress(base.toString(), m_yrnoURL),
+                    DownloadQueue::Kind::Xml, kDayLoaderEstimateBytes);
+    m_queue->append(kHourLoaderName, proxyRequestAddress(base.toString(), m_yrHourURL),
+                    DownloadQueue::Kind::Xml, kHourLoaderEstimateBytes);
+}
+
+void main::loadProgress(double fraction)
+{
+    m_loading->setProgress(std::min(fraction, 1.0));
+}
+
+void main::loadComplete()
+{
+    if (!localisation()->languageLoaded()) {
+        if (!m_waitingForCatalogue) {
+            m_waitingForCatalogue = true;
+            connect(localisation(), &Localisation::catalogueLoaded, this, [this] {
+                m_waitingForCatalogue = false;
+                loadComplete();
+            }, Qt::SingleShotConnection);
+        }
+        return;
+    }
+    translateCalendarNames();
+    loadMenuViewport();
+    handOverForecasts();
+    loadMainViewport();
+
+    const QString checked = isAcceptedDownload(m_queue->text(kDayLoaderName))
+            ? m_queue->text(kDayLoaderName)
+            : loadLocalItem(QStringLiteral("dayforecastCache")).toText();
+    if (passesCompletionCheck(checked)) {
+        m_loading->hide();
+        if (loadLocalItem(QStringLiteral("latestVersion")).toText() != QLatin1String(BRISQUEL_VERSION)) {
+            showChangesPopup();
+            saveLocalItem(QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral(BRISQUEL_VERSION)));
+        }
+    } else {
+        sharedErrorHandler(QStringLiteral("loadComplete"));
+    }
+    dispatchStageEvent(QStringLiteral("finishedLoading"));
+}
+
+void main::handOverForecasts()
+{
+    const QString day = m_queue->text(kDayLoaderName);
+    if (isAcceptedDownload(day)) {
+        setCurrentForecast(ForecastDocument::parse(day));
+        saveLocalItem(QStringLiteral("forecastCacheTime"), StoreValue::number(msSinceEpoch(now())));
+        saveLocalItem(QStringLiteral("dayforecastCache"), StoreValue::xml(day));
+        const QString hour = m_queue->text(kHourLoaderName);
+        if (isAcceptedDownload(hour))
+            saveLocalItem(QStringLiteral("hourforecastCache"), StoreValue::xml(hour));
+    } else {
+        setCurrentForecast(ForecastDocument::parse(loadLocalItem(QStringLiteral("dayforecastCache")).toText()));
+    }
+}
+
+ForecastDocument main::panelDayDocument() const
+{
+    return currentForecast();
+}
+
+ForecastDocument main::panelHourDocument() const
+{
+    const QString hour = m_queue->text(kHourLoaderName);
+    return ForecastDocument::parse(isAcceptedDownload(hour)
+                                           ? hour
+                                           : loadLocalItem(QStringLiteral("hourforecastCache")).toText());
+}
+
+void main::sharedErrorHandler(const QString &itemName)
+{
+    QString text, label;
+    if (itemName == kDayLoaderName) {
+        text = QStringLiteral("ERROR: B1, ") + _(QStringLiteral("please check your internet connection."));
+        label = QStringLiteral("forecasts not loaded");
+    } else if (itemName == kHourLoaderName) {
+        text = QStringLiteral("ERROR: B2, ") + _(QStringLiteral("please check your internet connection."));
+        label = QStringLiteral("hourforecast not loaded");
+    } else {
+        text = QStringLiteral("ERROR: C1, ") + _(QStringLiteral("Processing data failed, please restart the application."));
+        label = QStringLiteral("loadComplete error");
+    }
+    dialogs()->toast(text);
+    trackEvent(QStringLiteral("Brisquel"), QStringLiteral("Error"), label);
+}
+
+void main::appDataErrorHandler()
+{
+    dialogs()->toast(_(QStringLiteral(
+            "Error loading the application data. Please check your internet connection, ensure you "
+            "are using the latest version, or try reinstalling the application.")));
+    // The analytics client does not exist yet at this point; the attempt changes nothing.
+    trackEvent(QStringLiteral("Brisquel"), QStringLiteral("Error"), QStringLiteral("AppData not loaded"));
+}
+
+void main::showChangesPopup()
+{
+    const QString version = QStringLiteral(BRISQUEL_VERSION);
+    const QString message = QStringLiteral("<b>New in ") + version + QStringLiteral(":</b>\n")
+            + QStringLiteral("<br />- Possible fix for distorted display\n")
+            + QStringLiteral("<br /><br />- A screenshot is now included when sharing with the share button :)\n");
+    dialogs()->alert(QStringLiteral("New in version ") + version, message, {QStringLiteral("Ok")}, true);
+}
+
+bool main::loadingVisible() const
+{
+    return m_loading->isVisible();
+}
+
+QString main::categoryName() const
+{
+    return QStringLiteral("Brisquel");
+}
+
+} // namespace brisquel

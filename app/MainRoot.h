@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/LaunchSettings.h"
+#include "app/utils/DefaultUtils.h"
+#include "schedule/NextRace.h"
+#include "schedule/RaceData.h"
+#include "weather/Forecast.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace brisquel {
+
+class DownloadQueue;
+class EmbeddedDataServer;
+class HeaderButton;
+class LoadingScreen;
+class MainViewport;
+class SlideMenu;
+class UpcomingPanel_m;
+class _calendarPanel;
+class gpHeader;
+
+/// The application root: start-up with its caches and failure messages, the main screen with
+/// its one-panel-at-a-time navigation, the back-key chain and the foreground watch.
+class main : public DefaultUtils {
+    Q_OBJECT
+public:
+    main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
+         QObject *parent = nullptr);
+    ~main() override;
+
+    // Start-up steps, in the order they run at a first start.
+    void init();
+    void appdataSetter(const QString &downloadedRaceData);
+    void appdataHandlerHandler();
+    void loadComplete();
+    void sharedErrorHandler(const QString &itemName);
+    void appDataErrorHandler();
+    void showChangesPopup();
+
+    // Navigation.
+    void buttonClick(int menuNumber) override;
+    void setTrackInfo(int raceIndex = -1) override;
+    void killOpenPanels() override;
+    void setUpcomingPanel();
+    void calendarHandler();
+    void killCalendarPanel();
+    void onBackKey();
+    void onMenuKey();
+    void exitApp();
+    void handleDeactivate();
+
+    /// Under automation an ended run keeps the process alive so that the script can inspect it.
+    void setKeepProcessOnExit(bool keep) { m_keepProcessOnExit = keep; }
+    bool exited() const { return m_exited; }
+
+    // What automation and tests inspect.
+    const QDateTime &todaysDate() const { return m_todaysDate; }
+    const RaceData &appData() const { return m_appData; }
+    int nextRaceXMLPos() const { return m_nextRaceXMLPos; }
+    const NextRace &nextRace() const { return m_nextRace; }
+    LoadingScreen *loadingScreen() const { return m_loading; }
+    bool loadingVisible() const;
+    bool menuOpen() const;
+    /// Class name of the panel shown in the content area, empty when none.
+    QString shownPanelName() const;
+    QString forecastDayAddress() const { return m_yrnoURL; }
+    QString forecastHourAddress() const { return m_yrHourURL; }
+
+signals:
+    void exitRequested(int code);
+
+private:
+    void startWithServices();
+    void loadMenuViewport();
+    void loadMainViewport();
+    void loadContinue();
+    void loadProgress(double fraction);
+    void armForegroundWatch();
+    void wireSharedStart();
+    void createHeader();
+    void queueForecastsIfStale();
+    void handOverForecasts();
+    ForecastDocument panelDayDocument() const;
+    ForecastDocument panelHourDocument() const;
+    bool homePanelShown() const;
+    bool zoomOpen() const;
+    void closeZoom();
+    QString categoryName() const;
+
+    LaunchSettings m_settings;
+    QUrl m_yrBase;
+    EmbeddedDataServer *m_embeddedServer = nullptr;
+
+    QDateTime m_todaysDate;
+    QString m_storeLabel = QStringLiteral("PlayStore");
+    RaceData m_appData;
+    RaceWeekend m_gpData;
+    int m_nextRaceXMLPos = -1;
+    NextRace m_nextRace;
+    DownloadQueue *m_preloadQueue;
+    DownloadQueue *m_queue;
+    QString m_yrnoURL, m_yrHourURL;
+    QString m_standingsURL, m_m2StandingsURL, m_m3StandingsURL, m_newsURL;
+    QStringList m_buttons;
+    bool m_waitingForCatalogue = false;
+    bool m_sharedStartWired = false;
+
+    LoadingScreen *m_loading;
+    HeaderButton *m_menuButton;
+    HeaderButton *m_shareButton;
+    SlideMenu *m_slideMenu;
+    gpHeader *m_header = nullptr;
+    MainViewport *m_mainViewport;
+
+    // Panels kept between openings (the settings screen drops them) and the navigation memory.
+    QPointer<UpcomingPanel_m> m_upcomingPanel;
+    QPointer<UpcomingPanel_m> m_upcomingPanelOnStage;
+    QPointer<_calendarPanel> m_calendarPanel;
+    bool m_viaCalendarPanel = false;
+    bool m_trackViaCalendar = false;
+    bool m_returnToTrackInfo = false;
+    int m_previousTrackInfo = -1;
+
+    bool m_foregroundWatchArmed = false;
+    bool m_keepProcessOnExit = false;
+    bool m_exited = false;
+};
+
+} // namespace brisquel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/ScrollViewport.h"
+
+#include <QString>
+
+class QGraphicsRectItem;
+
+namespace brisquel {
+
+class AppRoot;
+
+/// The main screen's vertical scroll area under the header bar. Its content area holds the one
+/// panel shown; the scroll hint at the right edge follows the scroll position.
+///
+/// The content area never owns the panels placed in it: clear() only takes them out of the
+/// scene, so the kept panels (home, calendar) survive, and whoever built a panel deletes it.
+class MainViewport : public ScrollViewport {
+    Q_OBJECT
+public:
+    /// Frame width in pixels: wide enough never to clip sideways.
+    static constexpr qreal kWidthPx = 9000;
+    /// Height in pixels of the "small" size and before the first sizing.
+    static constexpr qreal kSmallHeightPx = 286.55;
+    /// The small-screen backdrop: x 0, y 118, stage width wide, 630 high (stage pixels).
+    static constexpr qreal kBackdropY = 118;
+    static constexpr qreal kBackdropHeightPx = 630;
+
+    /// Placed at y = `headerHeightPx`; `smallScreen` is the root's small-screen flag.
+    MainViewport(AppRoot &root, qreal headerHeightPx, bool smallScreen,
+                 QGraphicsItem *parent = nullptr);
+    ~MainViewport() override;
+
+    /// The content area "_contentContainer".
+    QGraphicsObject *contentArea() const { return m_contentArea; }
+    /// Puts a panel into the content area at (x, 0).
+    void place(QGraphicsItem *panel, qreal x);
+    /// Takes every child out of the content area and out of the scene, without deleting any.
+    void clear();
+    /// Whether `panel` is in the content area now.
+    bool shows(const QGraphicsItem *panel) const;
+
+    /// Sizes the viewport: "big" fills the stage under the header, anything else is 286.55 high.
+    /// With `endCall` false it first scrolls to the top; with `endCall` true it lays the
+    /// transparent backdrop beneath the viewport when `backpaper` is set on a small screen and
+    /// removes it otherwise. Then it measures the content again and redraws. `cacheBMP` is part
+    /// of the call's form only: the panels cache their own finished drawings.
+    void toggleViewportSize(const QString &size, bool backpaper, bool endCall = true,
+                            bool cacheBMP = false);
+
+    /// After loading: when the content scrolls, the hint fades out over 7 s (back ease-in);
+    /// when it does not, the hint is hidden, as there is nothing to hint at.
+    void introduceScrollHint();
+    /// The scroll hint "trackScroll_mc".
+    QGraphicsObject *scrollHint() const { return m_hint; }
+    /// The small-screen backdrop while it lies beneath the viewport; null otherwise.
+    QGraphicsRectItem *backdrop() const { return m_backdrop; }
+
+    qreal headerHeight() const { return m_headerHeight; }
+
+private:
+    bool hintActive() const;
+    void onScrollStarted();
+    void onScrollChanged(qreal position);
+    void onScrollEnded();
+    void fadeHint(int durationMs);
+    void layBackdrop();
+    void removeBackdrop();
+
+    AppRoot &m_root;
+    qreal m_headerHeight;
+    bool m_smallScreen;
+    QGraphicsObject *m_contentArea;
+    QGraphicsObject *m_hint;
+    QGraphicsRectItem *m_backdrop = nullptr;
+};
+
+} // namespace brisquel

@@ -1,0 +1,212 @@
+// The main screen's navigation: one panel at a time in the content area, the slide menu's
+// choices, the back-key chain, the exit confirmation and the foreground watch.
+#include "app/MainRoot.h"
+
+#include "app/MainViewport.h"
+#include "app/MenuRules.h"
+#include "app/SlideMenu.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
+#include "schedule/ui/UpcomingPanel_m.h"
+#include "schedule/ui/_calendarPanel.h"
+
+#include <QDebug>
+
+namespace brisquel {
+
+void main::loadMenuViewport()
+{
+    m_slideMenu->loadMenuViewport();
+}
+
+void main::loadMainViewport()
+{
+    if (!m_mainViewport->scene())
+        scene()->addItem(m_mainViewport);
+    m_mainViewport->setPos(0, m_header->height());
+    m_mainViewport->clear();
+    m_mainViewport->setObjectName(QStringLiteral("_MainViewport"));
+    dispatchStageEvent(QStringLiteral("MainViewportReady"));
+}
+
+void main::loadContinue()
+{
+    setUpcomingPanel();
+}
+
+void main::setUpcomingPanel()
+{
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
+    if (!m_upcomingPanel)
+        m_upcomingPanel = new UpcomingPanel_m(*this, m_gpData, panelDayDocument(), panelHourDocument());
+    m_mainViewport->place(m_upcomingPanel, 0);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
+    m_upcomingPanelOnStage = m_upcomingPanel;
+    dispatchStageEvent(QStringLiteral("UpcomingPanelReady"));
+}
+
+void main::calendarHandler()
+{
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+    if (!m_calendarPanel) {
+        m_calendarPanel = new _calendarPanel(*this, m_appData, m_todaysDate);
+        connect(m_calendarPanel, &_calendarPanel::tileTapped, this, [this](int raceIndex) {
+            m_trackViaCalendar = true;
+            killCalendarPanel();
+            setTrackInfo(raceIndex);
+        });
+    }
+    m_viaCalendarPanel = true;
+    m_calendarPanel->setShown(true);
+    m_mainViewport->place(m_calendarPanel, 0);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+    m_mainViewport->scrollTo(93.0 * m_calendarPanel->upComing());
+}
+
+void main::killCalendarPanel()
+{
+    m_viaCalendarPanel = false;
+    if (m_calendarPanel)
+        m_calendarPanel->setShown(false);
+}
+
+void main::setTrackInfo(int raceIndex)
+{
+    // The circuit information panel comes with the results data service; until then the request
+    // is only remembered for the way back.
+    m_previousTrackInfo = raceIndex < 0 ? m_nextRaceXMLPos : raceIndex;
+    qInfo() << "track info requested for race" << m_previousTrackInfo;
+}
+
+void main::killOpenPanels()
+{
+    if (zoomOpen())
+        closeZoom();
+    if (m_viaCalendarPanel)
+        killCalendarPanel();
+    m_mainViewport->clear();
+}
+
+void main::buttonClick(int menuNumber)
+{
+    m_trackViaCalendar = false;
+    m_slideMenu->closeForChoice();
+    if (menuNumber != 11)
+        killOpenPanels();
+    const std::optional<MenuEntry> entry = menuEntry(menuNumber);
+    if (!entry)
+        return;
+    switch (menuNumber) {
+    case 7:
+        setUpcomingPanel();
+        break;
+    case 4:
+        calendarHandler();
+        break;
+    case 12:
+        handleDeactivate();
+        break;
+    default:
+        qInfo() << "menu entry" << menuNumber << "has no panel yet";
+        break;
+    }
+    trackPageview(entry->pageview);
+    trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);
+}
+
+void main::onMenuKey()
+{
+    m_slideMenu->menuHandler();
+}
+
+void main::onBackKey()
+{
+    if (menuOpen()) {
+        m_slideMenu->collapseMenu();
+    } else if (zoomOpen()) {
+        closeZoom();
+        trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Close zoom with backbutton"));
+    } else if (m_returnToTrackInfo) {
+        killOpenPanels();
+        setTrackInfo(m_previousTrackInfo);
+        trackPageview(QStringLiteral("TrackInfo"));
+        m_returnToTrackInfo = false;
+    } else if (m_trackViaCalendar) {
+        killOpenPanels();
+        calendarHandler();
+        trackPageview(QStringLiteral("Calendar"));
+        m_trackViaCalendar = false;
+    } else if (homePanelShown()) {
+        dialogs()->alert(_(QStringLiteral("Exit")),
+                         _(QStringLiteral("This will close the app")) + QStringLiteral("<br />")
+                                 + _(QStringLiteral("Are you sure?")),
+                         {_(QStringLiteral("Yes")), _(QStringLiteral("No"))}, true,
+                         [this](int button) {
+                             if (button == 0)
+                                 exitApp();
+                         });
+    } else {
+        setUpcomingPanel();
+        trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Return to home"));
+    }
+}
+
+void main::exitApp()
+{
+    handleDeactivate();
+}
+
+void main::handleDeactivate()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    qInfo() << "leaving: the app never runs in the background";
+    emit exitRequested(0);
+    if (!m_keepProcessOnExit)
+        stage()->exitNow(0);
+}
+
+void main::armForegroundWatch()
+{
+    if (m_foregroundWatchArmed)
+        return;
+    m_foregroundWatchArmed = true;
+    connect(stage(), &Stage::deactivated, this, [this] {
+        if (m_foregroundWatchArmed)
+            handleDeactivate();
+    });
+}
+
+bool main::menuOpen() const
+{
+    return m_slideMenu->isOpen();
+}
+
+QString main::shownPanelName() const
+{
+    const QGraphicsObject *panel = m_mainViewport->shownPanel();
+    if (!panel)
+        return {};
+    QString name = QString::fromLatin1(panel->metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+bool main::homePanelShown() const
+{
+    return m_upcomingPanel && m_mainViewport->shownPanel() == m_upcomingPanel;
+}
+
+bool main::zoomOpen() const
+{
+    return m_upcomingPanel && m_upcomingPanel->isZoomOpen();
+}
+
+void main::closeZoom()
+{
+    m_upcomingPanel->toggleSessions();
+}
+
+} // namespace brisquel

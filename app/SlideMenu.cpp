@@ -1,0 +1,248 @@
+#include "app/SlideMenu.h"
+
+#include "app/LineIcons.h"
+#include "app/MenuRules.h"
+#include "app/base/AppRoot.h"
+#include "app/base/Fonts.h"
+#include "platform/Stage.h"
+#include "platform/Tween.h"
+#include "schedule/ui/PanelRules.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace brisquel {
+
+namespace {
+
+constexpr qreal kEntryHeightPx = kMenuEntryPitch;
+const QColor kHoloBlue(0x33B5E5);
+
+} // namespace
+
+/// The dimming layer over the whole stage beneath the menu. It swallows touches while the menu
+/// is open; when the menu was opened by a swipe, a tap on it closes the menu.
+class SlideMenu::Shader : public QGraphicsObject {
+public:
+    Shader(const QSizeF &stage, std::function<void()> onTap)
+        : m_stage(stage), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("menushader"));
+    }
+    bool closableByTap = false;
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_stage); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->fillRect(boundingRect(), QColor(0, 0, 0, 153));
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *) override
+    {
+        if (closableByTap)
+            m_onTap();
+    }
+
+private:
+    QSizeF m_stage;
+    std::function<void()> m_onTap;
+};
+
+/// One menu entry "button<number>": icon, title, a thin divider, and the pressed shade.
+class SlideMenu::Entry : public QGraphicsObject {
+public:
+    Entry(const MenuEntry &entry, const QString &title, std::function<void(int)> onTap,
+          QGraphicsItem *parent)
+        : QGraphicsObject(parent), m_entry(entry), m_title(title), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("button%1").arg(entry.number));
+    }
+    QString title() const { return m_title; }
+    QRectF boundingRect() const override { return {0, 0, kWidthPx, kEntryHeightPx}; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        if (m_pressed)
+            painter->fillRect(boundingRect(), QColor(255, 255, 255, 51));
+        drawMenuIcon(painter, m_entry.icon, QRectF(20, 14, 24, 24), QColor(0xdddddd));
+        painter->setFont(Fonts::light(19));
+        painter->setPen(QColor(0xeeeeee));
+        painter->drawText(QRectF(64, 0, kWidthPx - 80, kEntryHeightPx),
+                          Qt::AlignVCenter | Qt::AlignLeft, m_title);
+        painter->fillRect(QRectF(16, kEntryHeightPx - 1, kWidthPx - 32, 1),
+                          QColor(255, 255, 255, 26));
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_pressScenePos = event->scenePos();
+        m_pressTime.start();
+        setPressed(true);
+        event->accept();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        setPressed(false);
+        if (isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kMenuEntryTap))
+            m_onTap(m_entry.number);
+    }
+
+private:
+    void setPressed(bool pressed)
+    {
+        m_pressed = pressed;
+        update();
+    }
+
+    MenuEntry m_entry;
+    QString m_title;
+    std::function<void(int)> m_onTap;
+    QPointF m_pressScenePos;
+    QElapsedTimer m_pressTime;
+    bool m_pressed = false;
+};
+
+SlideMenu::SlideMenu(AppRoot &root)
+    : m_root(root),
+      m_shader(new Shader(QSizeF(root.stageWidth(), root.stageHeight()), [this] {
+          collapseMenu();
+      }))
+{
+    setObjectName(QStringLiteral("slide_menu"));
+    setZValue(kZ);
+    m_shader->setZValue(kZ - 1);
+    if (QGraphicsScene *scene = root.scene()) {
+        scene->addItem(m_shader);
+        scene->addItem(this);
+    }
+    setPos(kMenuHiddenX, 0);
+    hideSlideMenu();
+}
+
+SlideMenu::~SlideMenu()
+{
+    delete m_shader;
+}
+
+void SlideMenu::loadMenuViewport()
+{
+    qDeleteAll(m_entries);
+    m_entries.clear();
+    for (const MenuEntry &spec : menuEntries()) {
+        auto *entry = new Entry(spec, m_root._(spec.title),
+                                [this](int number) { emit entryChosen(number); }, this);
+        entry->setPos(0, menuEntryY(spec, m_root.stageHeight()));
+        m_entries.insert(spec.number, entry);
+    }
+}
+
+void SlideMenu::menuHandler()
+{
+    if (isOpen())
+        collapseMenu();
+    else
+        open(false);
+}
+
+void SlideMenu::open(bool closableByTap)
+{
+    setVisible(true);
+    m_shader->setVisible(true);
+    m_shader->setOpacity(0);
+    m_shader->closableByTap = closableByTap;
+    Tween::to(this, "x", 0.0, kMenuSlideMs, Easing::ExpoOut);
+    Tween::to(m_shader, "opacity", 1.0, kMenuSlideMs, Easing::ExpoOut);
+}
+
+void SlideMenu::collapseMenu()
+{
+    m_shader->closableByTap = false;
+    Tween::to(m_shader, "opacity", 0.0, kMenuSlideMs, Easing::ExpoOut);
+    Tween::to(this, "x", qreal(kMenuClosedX), kMenuSlideMs, Easing::ExpoOut,
+              [this] { hideSlideMenu(); });
+}
+
+void SlideMenu::hideSlideMenu()
+{
+    setVisible(false);
+    m_shader->setVisible(false);
+    m_shader->closableByTap = false;
+}
+
+bool SlideMenu::isOpen() const
+{
+    return m_shader->isVisible();
+}
+
+void SlideMenu::handleSwipe(const QPointF &stagePos, QGraphicsItem *target)
+{
+    m_touchStart = stagePos;
+    m_followingTouch = true;
+    m_touchOnWeekChart = target && m_onWeekChart && m_onWeekChart(target);
+}
+
+void SlideMenu::handleMouseMove(const QPointF &stagePos)
+{
+    if (!m_followingTouch)
+        return;
+    switch (swipeAction(m_touchStart, stagePos, isOpen(), m_touchOnWeekChart)) {
+    case SwipeAction::Open:
+        open(true);
+        break;
+    case SwipeAction::Close:
+        collapseMenu();
+        break;
+    case SwipeAction::None:
+        break;
+    }
+}
+
+void SlideMenu::handleRelease(const QPointF &)
+{
+    m_followingTouch = false;
+}
+
+void SlideMenu::followTouches(Stage &stage)
+{
+    connect(&stage, &Stage::touchDown, this, &SlideMenu::handleSwipe);
+    connect(&stage, &Stage::touchMove, this, &SlideMenu::handleMouseMove);
+    connect(&stage, &Stage::touchUp, this, &SlideMenu::handleRelease);
+}
+
+void SlideMenu::setWeekChartTest(std::function<bool(QGraphicsItem *)> test)
+{
+    m_onWeekChart = std::move(test);
+}
+
+QRectF SlideMenu::boundingRect() const
+{
+    return {0, 0, kWidthPx, qreal(m_root.stageHeight())};
+}
+
+void SlideMenu::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const QRectF r = boundingRect();
+    QLinearGradient background(0, 0, 0, r.height());
+    background.setColorAt(0, QColor(0x222222));
+    background.setColorAt(1, QColor(0x161616));
+    painter->fillRect(r, background);
+    // Title band over the header's height, with the Holo rule beneath it.
+    painter->fillRect(QRectF(0, 0, kWidthPx, kMenuFirstEntryY), QColor(0x2a2a2a));
+    painter->fillRect(QRectF(0, kMenuFirstEntryY - 2, kWidthPx, 2), kHoloBlue);
+    painter->setFont(Fonts::mediumItalic(24));
+    painter->setPen(Qt::white);
+    painter->drawText(QRectF(20, 0, kWidthPx - 40, kMenuFirstEntryY - 2),
+                      Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Brisquel"));
+    // A stronger rule above the two entries at the bottom.
+    if (const MenuEntry *settings = menuEntry(10)) {
+        const int y = menuEntryY(*settings, m_root.stageHeight());
+        painter->fillRect(QRectF(0, y - 1, kWidthPx, 1), QColor(255, 255, 255, 51));
+    }
+    painter->fillRect(QRectF(kWidthPx - 1, 0, 1, r.height()), QColor(255, 255, 255, 26));
+}
+
+} // namespace brisquel

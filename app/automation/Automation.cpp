@@ -1,0 +1,419 @@
+#include "app/automation/Automation.h"
+
+#include "app/LoadingScreen.h"
+#include "app/MainRoot.h"
+#include "app/base/ItemNames.h"
+#include "platform/Analytics.h"
+#include "platform/Dialogs.h"
+#include "platform/DownloadQueue.h"
+#include "platform/LocalStore.h"
+#include "platform/Stage.h"
+#include "platform/Tween.h"
+
+#include <QAbstractGraphicsShapeItem>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <QTimer>
+
+namespace brisquel {
+
+namespace {
+
+constexpr int kDefaultWaitMs = 10000;
+constexpr int kPollMs = 20;
+constexpr int kTapHoldMs = 40;
+constexpr int kIdlePollsNeeded = 3; // idle must hold over a few polls: zero-delay work settles
+
+const QHash<QString, int> &argumentCounts()
+{
+    static const QHash<QString, int> counts{
+            {QStringLiteral("wait"), 1},       {QStringLiteral("sleep"), 1},
+            {QStringLiteral("tap"), 2},        {QStringLiteral("press"), 2},
+            {QStringLiteral("move"), 2},       {QStringLiteral("release"), 2},
+            {QStringLiteral("drag"), 5},       {QStringLiteral("tap-item"), 1},
+            {QStringLiteral("key"), 1},        {QStringLiteral("deactivate"), 0},
+            {QStringLiteral("dialog-pick"), 1}, {QStringLiteral("dialog-button"), 1},
+            {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("screenshot"), 1},
+            {QStringLiteral("dump"), 1},       {QStringLiteral("quit"), 0},
+    };
+    return counts;
+}
+
+bool isNumber(const QString &s)
+{
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
+}
+
+QString colorName(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+QJsonObject storeValueJson(const StoreValue &v)
+{
+    QJsonObject o{{QStringLiteral("kind"), StoreValue::kindName(v.kind)}};
+    switch (v.kind) {
+    case StoreValue::Kind::Number: o.insert(QStringLiteral("value"), v.toNumber()); break;
+    case StoreValue::Kind::Bool: o.insert(QStringLiteral("value"), v.value.toBool()); break;
+    default: o.insert(QStringLiteral("value"), v.toText()); break;
+    }
+    return o;
+}
+
+} // namespace
+
+Automation::Automation(main &root, QObject *parent)
+    : QObject(parent), m_root(root), m_poll(new QTimer(this))
+{
+    m_root.setKeepProcessOnExit(true);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, &Automation::pollWait);
+}
+
+QString Automation::checkCommand(const Command &c)
+{
+    const auto it = argumentCounts().constFind(c.verb);
+    if (it == argumentCounts().constEnd())
+        return QStringLiteral("unknown command '%1'").arg(c.verb);
+    const int needed = it.value();
+    const bool optionalTimeout = c.verb == QLatin1String("wait") && c.args.size() == 2;
+    if (c.args.size() != needed && !optionalTimeout)
+        return QStringLiteral("'%1' takes %2 argument(s)").arg(c.verb).arg(needed);
+    const bool numeric = c.verb == QLatin1String("sleep") || c.verb == QLatin1String("tap")
+            || c.verb == QLatin1String("press") || c.verb == QLatin1String("move")
+            || c.verb == QLatin1String("release") || c.verb == QLatin1String("drag")
+            || c.verb.startsWith(QLatin1String("dialog-p")) || c.verb == QLatin1String("dialog-button");
+    for (int i = 0; i < c.args.size(); ++i) {
+        if ((numeric || (optionalTimeout && i == 1)) && !isNumber(c.args[i]))
+            return QStringLiteral("'%1' is not a number").arg(c.args[i]);
+    }
+    if (c.verb == QLatin1String("key") && c.args[0] != QLatin1String("back") && c.args[0] != QLatin1String("menu"))
+        return QStringLiteral("key must be back or menu");
+    return {};
+}
+
+bool Automation::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read script %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    int line = 0;
+    while (!file.atEnd()) {
+        ++line;
+        const QString text = QString::fromUtf8(file.readLine()).trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+            continue;
+        Command c;
+        c.line = line;
+        c.text = text;
+        QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        c.verb = words.takeFirst();
+        c.args = words;
+        if (const QString problem = checkCommand(c); !problem.isEmpty()) {
+            *error = QStringLiteral("%1:%2: %3: %4").arg(path).arg(line).arg(text, problem);
+            return false;
+        }
+        m_commands << c;
+    }
+    return true;
+}
+
+void Automation::start()
+{
+    QTimer::singleShot(0, this, &Automation::runNext);
+}
+
+void Automation::finishCommand()
+{
+    ++m_next;
+    QTimer::singleShot(0, this, &Automation::runNext);
+}
+
+void Automation::fail(const QString &reason)
+{
+    const Command &c = m_commands[m_next];
+    QTextStream(stderr) << "script line " << c.line << " (" << c.text << ") failed: " << reason << '\n';
+    end(1);
+}
+
+void Automation::end(int code)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_poll->stop();
+    QCoreApplication::exit(code);
+}
+
+void Automation::runNext()
+{
+    if (m_ended)
+        return;
+    if (m_next >= m_commands.size()) {
+        end(0);
+        return;
+    }
+    const Command &c = m_commands[m_next];
+    Stage *stage = m_root.stage();
+    NativeDialogs *dialogs = m_root.dialogs();
+    const auto num = [&](int i) { return c.args[i].toDouble(); };
+    const QString &verb = c.verb;
+
+    if (verb == QLatin1String("wait")) {
+        waitFor(c.args[0], c.args.size() > 1 ? int(num(1)) : kDefaultWaitMs);
+    } else if (verb == QLatin1String("sleep")) {
+        QTimer::singleShot(int(num(0)), this, &Automation::finishCommand);
+    } else if (verb == QLatin1String("tap")) {
+        tapAt(QPointF(num(0), num(1)));
+    } else if (verb == QLatin1String("press") || verb == QLatin1String("move") || verb == QLatin1String("release")) {
+        const QEvent::Type type = verb == QLatin1String("press") ? QEvent::MouseButtonPress
+                : verb == QLatin1String("move")                 ? QEvent::MouseMove
+                                                                : QEvent::MouseButtonRelease;
+        stage->injectTouch(type, QPointF(num(0), num(1)));
+        finishCommand();
+    } else if (verb == QLatin1String("drag")) {
+        drag(QPointF(num(0), num(1)), QPointF(num(2), num(3)), int(num(4)));
+    } else if (verb == QLatin1String("tap-item")) {
+        bool found = false;
+        const QPointF centre = itemCentre(c.args[0], &found);
+        if (!found)
+            return fail(QStringLiteral("no visible item named '%1'").arg(c.args[0]));
+        tapAt(centre);
+    } else if (verb == QLatin1String("key")) {
+        if (c.args[0] == QLatin1String("back"))
+            stage->injectBackKey();
+        else
+            stage->injectMenuKey();
+        finishCommand();
+    } else if (verb == QLatin1String("deactivate")) {
+        stage->injectDeactivate();
+        finishCommand();
+    } else if (verb.startsWith(QLatin1String("dialog-"))) {
+        const bool answered = verb == QLatin1String("dialog-pick")     ? dialogs->pick(int(num(0)))
+                : verb == QLatin1String("dialog-button")               ? dialogs->pressButton(int(num(0)))
+                                                                       : dialogs->cancel();
+        if (!answered)
+            return fail(QStringLiteral("no open dialog takes that answer"));
+        finishCommand();
+    } else if (verb == QLatin1String("screenshot")) {
+        if (!stage->grab().save(c.args[0]))
+            return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
+        finishCommand();
+    } else if (verb == QLatin1String("dump")) {
+        QFile out(c.args[0]);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
+        out.write(QJsonDocument(dump()).toJson(QJsonDocument::Indented));
+        finishCommand();
+    } else if (verb == QLatin1String("quit")) {
+        end(0);
+    }
+}
+
+void Automation::waitFor(const QString &what, int timeoutMs)
+{
+    m_waitingFor = what;
+    m_waitDeadline = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
+    m_idleStreak = 0;
+    m_poll->start();
+    pollWait();
+}
+
+void Automation::pollWait()
+{
+    if (m_waitingFor.isEmpty())
+        return;
+    bool done = false;
+    if (m_waitingFor == QLatin1String("idle")) {
+        m_idleStreak = isIdle() ? m_idleStreak + 1 : 0;
+        done = m_idleStreak >= kIdlePollsNeeded;
+    } else {
+        // Each wait consumes one occurrence, so an event that came before the wait still counts.
+        const int seen = m_root.stage()->dispatchedEvents().count(m_waitingFor);
+        int &consumed = m_consumedEvents[m_waitingFor];
+        if (seen > consumed) {
+            ++consumed;
+            done = true;
+        }
+    }
+    if (done) {
+        m_waitingFor.clear();
+        m_poll->stop();
+        finishCommand();
+    } else if (QDateTime::currentMSecsSinceEpoch() > m_waitDeadline) {
+        const QString what = m_waitingFor;
+        m_waitingFor.clear();
+        fail(QStringLiteral("timed out waiting for %1").arg(what));
+    }
+}
+
+bool Automation::isIdle() const
+{
+    return DownloadQueue::activeDownloads() == 0 && Tween::running() == 0;
+}
+
+void Automation::tapAt(const QPointF &pos)
+{
+    m_root.stage()->injectTouch(QEvent::MouseButtonPress, pos);
+    QTimer::singleShot(kTapHoldMs, this, [this, pos] {
+        m_root.stage()->injectTouch(QEvent::MouseButtonRelease, pos);
+        finishCommand();
+    });
+}
+
+void Automation::drag(const QPointF &from, const QPointF &to, int durationMs)
+{
+    Stage *stage = m_root.stage();
+    stage->injectTouch(QEvent::MouseButtonPress, from);
+    const int steps = std::max(1, durationMs / 16);
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF p = from + (to - from) * (double(i) / steps);
+        QTimer::singleShot(durationMs * i / steps, this, [stage, p] { stage->injectTouch(QEvent::MouseMove, p); });
+    }
+    QTimer::singleShot(durationMs + 1, this, [this, stage, to] {
+        stage->injectTouch(QEvent::MouseButtonRelease, to);
+        finishCommand();
+    });
+}
+
+namespace {
+
+bool shownOnStage(const QGraphicsItem *item, const QRectF &stageRect, QRectF *visibleRect)
+{
+    if (!item->isVisible() || item->effectiveOpacity() <= 0.001)
+        return false;
+    QRectF r = item->sceneBoundingRect() & stageRect;
+    for (const QGraphicsItem *p = item->parentItem(); p && !r.isEmpty(); p = p->parentItem()) {
+        if (p->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+            r &= p->sceneBoundingRect();
+    }
+    *visibleRect = item->sceneBoundingRect();
+    return !r.isEmpty();
+}
+
+QString itemType(const QGraphicsItem *item)
+{
+    if (dynamic_cast<const QGraphicsTextItem *>(item) || dynamic_cast<const QGraphicsSimpleTextItem *>(item))
+        return QStringLiteral("text");
+    if (dynamic_cast<const QGraphicsPixmapItem *>(item))
+        return QStringLiteral("image");
+    if (dynamic_cast<const QAbstractGraphicsShapeItem *>(item) || dynamic_cast<const QGraphicsLineItem *>(item))
+        return QStringLiteral("shape");
+    return {};
+}
+
+} // namespace
+
+QPointF Automation::itemCentre(const QString &name, bool *found) const
+{
+    const QRectF stageRect(0, 0, m_root.stage()->width(), m_root.stage()->height());
+    for (const QGraphicsItem *item : m_root.scene()->items(Qt::DescendingOrder)) {
+        QRectF rect;
+        if (itemName(item) == name && shownOnStage(item, stageRect, &rect)) {
+            *found = true;
+            return (rect & stageRect).center();
+        }
+    }
+    *found = false;
+    return {};
+}
+
+QJsonArray Automation::itemsJson() const
+{
+    const QRectF stageRect(0, 0, m_root.stage()->width(), m_root.stage()->height());
+    QJsonArray items;
+    for (const QGraphicsItem *item : m_root.scene()->items(Qt::AscendingOrder)) {
+        QRectF rect;
+        if (!shownOnStage(item, stageRect, &rect))
+            continue;
+        QString type = itemType(item);
+        const QString name = itemName(item);
+        if (type.isEmpty() && name.isEmpty())
+            continue; // an unnamed container draws nothing of its own
+        if (type.isEmpty())
+            type = QStringLiteral("shape");
+        QJsonObject o{{QStringLiteral("name"), name}, {QStringLiteral("type"), type},
+                      {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()},
+                      {QStringLiteral("w"), rect.width()}, {QStringLiteral("h"), rect.height()},
+                      {QStringLiteral("opacity"), item->effectiveOpacity()}};
+        if (const auto *t = dynamic_cast<const QGraphicsTextItem *>(item)) {
+            const QFont f = t->font();
+            o.insert(QStringLiteral("text"), t->toPlainText());
+            o.insert(QStringLiteral("fontPx"), f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72));
+            o.insert(QStringLiteral("color"), colorName(t->defaultTextColor()));
+        } else if (const auto *s = dynamic_cast<const QGraphicsSimpleTextItem *>(item)) {
+            const QFont f = s->font();
+            o.insert(QStringLiteral("text"), s->text());
+            o.insert(QStringLiteral("fontPx"), f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72));
+            o.insert(QStringLiteral("color"), colorName(s->brush().color()));
+        }
+        items.append(o);
+    }
+    return items;
+}
+
+QJsonObject Automation::dump() const
+{
+    QJsonObject loading{{QStringLiteral("visible"), m_root.loadingVisible()},
+                        {QStringLiteral("text"), m_root.loadingScreen()->text()},
+                        {QStringLiteral("progress"), m_root.loadingScreen()->progress()}};
+    QJsonArray toasts;
+    for (const QString &t : m_root.dialogs()->toasts())
+        toasts.append(t);
+    QJsonArray dialogs;
+    for (const DialogRecord &d : m_root.dialogs()->dialogs()) {
+        dialogs.append(QJsonObject{{QStringLiteral("kind"), d.kind}, {QStringLiteral("title"), d.title},
+                                   {QStringLiteral("message"), d.message},
+                                   {QStringLiteral("buttons"), QJsonArray::fromStringList(d.buttons)},
+                                   {QStringLiteral("items"), QJsonArray::fromStringList(d.items)},
+                                   {QStringLiteral("open"), d.open}});
+    }
+    QJsonArray analytics;
+    if (const Analytics *a = m_root.analytics()) {
+        for (const Analytics::Hit &h : a->hits()) {
+            QJsonObject o{{QStringLiteral("type"), h.type}};
+            if (h.type == QLatin1String("pageview")) {
+                o.insert(QStringLiteral("page"), h.page);
+            } else {
+                o.insert(QStringLiteral("category"), h.category);
+                o.insert(QStringLiteral("action"), h.action);
+                o.insert(QStringLiteral("label"), h.label);
+            }
+            analytics.append(o);
+        }
+    }
+    QJsonObject store;
+    if (const LocalStore *s = m_root.store()) {
+        for (const QString &key : s->keys())
+            store.insert(key, storeValueJson(s->load(key)));
+    }
+    const QString panel = m_root.shownPanelName();
+    return QJsonObject{
+            {QStringLiteral("now"), m_root.now().toString(Qt::ISODate)},
+            {QStringLiteral("panel"), panel.isEmpty() ? QJsonValue() : QJsonValue(panel)},
+            {QStringLiteral("menuOpen"), m_root.menuOpen()},
+            {QStringLiteral("loading"), loading},
+            {QStringLiteral("toasts"), toasts},
+            {QStringLiteral("dialogs"), dialogs},
+            {QStringLiteral("events"), QJsonArray::fromStringList(m_root.stage()->dispatchedEvents())},
+            {QStringLiteral("analytics"), analytics},
+            {QStringLiteral("store"), store},
+            {QStringLiteral("exited"), m_root.exited()},
+            {QStringLiteral("items"), itemsJson()},
+    };
+}
+
+} // namespace brisquel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QGraphicsObject>
+#include <QString>
+
+namespace brisquel {
+
+/// Names a scene item so that automation and tests can find it. QObject-based items use their
+/// object name; plain items (pixmaps, shapes, texts) carry it in data slot 0.
+inline void setItemName(QGraphicsItem *item, const QString &name)
+{
+    if (QGraphicsObject *o = item->toGraphicsObject())
+        o->setObjectName(name);
+    else
+        item->setData(0, name);
+}
+
+inline QString itemName(const QGraphicsItem *item)
+{
+    if (const QGraphicsObject *o = item->toGraphicsObject())
+        return o->objectName();
+    return item->data(0).toString();
+}
+
+} // namespace brisquel

@@ -1,0 +1,99 @@
+#include "app/base/TextStyles.h"
+
+#include "app/base/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace brisquel {
+
+namespace {
+
+// The original letter spacing of -10 was in twentieths of a point; a pixel and a half keeps
+// digits close without touching.
+constexpr double kNarrowLetterSpacingPx = -1.5;
+constexpr double kPrecipLineSpacingPx = -5;
+
+void setLineSpacing(QTextDocument *doc, double spacingPx)
+{
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    const double lineHeight = QFontMetricsF(doc->defaultFont()).height();
+    format.setLineHeight(lineHeight + spacingPx, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+} // namespace
+
+void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignment)
+{
+    item->setTextWidth(widthPx);
+    QTextOption option = item->document()->defaultTextOption();
+    option.setAlignment(alignment);
+    item->document()->setDefaultTextOption(option);
+}
+
+QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
+                                  QGraphicsItem *parent)
+{
+    auto *item = new QGraphicsTextItem(parent);
+    item->document()->setDocumentMargin(0);
+    item->setFont(font);
+    item->setDefaultTextColor(color);
+    item->setPlainText(text);
+    return item;
+}
+
+void TextStyle::apply(QGraphicsTextItem *item) const
+{
+    item->document()->setDocumentMargin(0);
+    item->setFont(font);
+    item->setDefaultTextColor(color);
+    if (alignment != Qt::AlignLeft) {
+        QTextOption option = item->document()->defaultTextOption();
+        option.setAlignment(alignment);
+        item->document()->setDefaultTextOption(option);
+    }
+    if (lineSpacingPx != 0)
+        setLineSpacing(item->document(), lineSpacingPx);
+}
+
+QGraphicsTextItem *TextStyle::create(const QString &text, QGraphicsItem *parent) const
+{
+    auto *item = createTextItem(text, font, color, parent);
+    apply(item);
+    return item;
+}
+
+TextStyle precipFormat()
+{
+    TextStyle style;
+    style.font = Fonts::light(11);
+    style.color = Qt::white;
+    style.alignment = Qt::AlignHCenter;
+    style.lineSpacingPx = kPrecipLineSpacingPx;
+    return style;
+}
+
+TextStyle italicText(int pixelSize)
+{
+    TextStyle style;
+    style.font = Fonts::lightItalic(pixelSize);
+    return style;
+}
+
+TextStyle narrowFormat(int pixelSize)
+{
+    TextStyle style;
+    style.font = Fonts::light(pixelSize);
+    style.font.setLetterSpacing(QFont::AbsoluteSpacing, kNarrowLetterSpacingPx);
+    return style;
+}
+
+} // namespace brisquel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QGraphicsItem;
+class QGraphicsTextItem;
+
+namespace brisquel {
+
+/// A text format shared by several screens: face, size, colour, alignment and spacing. apply()
+/// gives a text item this look; the item keeps its own text.
+struct TextStyle {
+    QFont font;
+    QColor color = Qt::white;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    /// Extra room between lines in pixels (negative tightens); 0 keeps the face's own spacing.
+    double lineSpacingPx = 0;
+
+    void apply(QGraphicsTextItem *item) const;
+    /// A new single-line text item with this look, its size fitted to its content.
+    QGraphicsTextItem *create(const QString &text, QGraphicsItem *parent = nullptr) const;
+};
+
+/// The labels under the rain bars: 11 px light, white, centred, lines 5 px tighter.
+TextStyle precipFormat();
+/// Light italic at the size each user sets (default 16 px).
+TextStyle italicText(int pixelSize = 16);
+/// Tightly spaced light text for round numbers and season years.
+TextStyle narrowFormat(int pixelSize = 16);
+
+/// A text item sized to its content (no document margin), in the given face and colour.
+QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
+                                  QGraphicsItem *parent = nullptr);
+
+/// Gives a text item a fixed width with its lines aligned inside it (centred, right, ...).
+void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignment);
+
+} // namespace brisquel

@@ -1,0 +1,119 @@
+#include "app/base/Tiles.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsItemGroup>
+#include <QGraphicsPixmapItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brisquel {
+
+namespace {
+
+constexpr int kTileColumns = 10;
+constexpr int kTileRows = 3;
+
+/// A tile drawn without edge anti-aliasing, so that neighbouring tiles still meet exactly when
+/// the view scales the stage.
+class TileItem : public QGraphicsPixmapItem {
+public:
+    using QGraphicsPixmapItem::QGraphicsPixmapItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QGraphicsPixmapItem::paint(painter, option, widget);
+        painter->restore();
+    }
+};
+
+QList<QGraphicsItem *> inStackingOrder(const QGraphicsItem *item)
+{
+    QList<QGraphicsItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QGraphicsItem *a, const QGraphicsItem *b) { return a->zValue() < b->zValue(); });
+    return children;
+}
+
+void paintTree(QPainter *painter, QGraphicsItem *item, const QTransform &toImage, double opacity);
+
+void paintChildren(QPainter *painter, QGraphicsItem *item, const QTransform &toImage, double opacity,
+                   bool behindParent)
+{
+    for (QGraphicsItem *child : inStackingOrder(item)) {
+        if (child->isVisible() && bool(child->flags() & QGraphicsItem::ItemStacksBehindParent) == behindParent)
+            paintTree(painter, child, child->itemTransform(item) * toImage, opacity * child->opacity());
+    }
+}
+
+void paintTree(QPainter *painter, QGraphicsItem *item, const QTransform &toImage, double opacity)
+{
+    paintChildren(painter, item, toImage, opacity, true);
+    if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
+        painter->setTransform(toImage);
+        painter->setOpacity(opacity);
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = item->boundingRect();
+        item->paint(painter, &option, nullptr);
+    }
+    paintChildren(painter, item, toImage, opacity, false);
+}
+
+} // namespace
+
+RenderedGraphic renderGraphic(QGraphicsItem *graphic)
+{
+    const QRectF bounds = graphic->boundingRect() | graphic->childrenBoundingRect();
+    // Measured from the graphic's origin; parts drawn left of or above it are kept as well.
+    const int left = std::min(0, int(std::floor(bounds.left())));
+    const int top = std::min(0, int(std::floor(bounds.top())));
+    const int right = std::max(0, int(std::ceil(bounds.right())));
+    const int bottom = std::max(0, int(std::ceil(bounds.bottom())));
+
+    RenderedGraphic rendered{QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied),
+                             QPoint(left, top)};
+    if (rendered.image.isNull())
+        return rendered;
+    rendered.image.fill(Qt::transparent);
+    QPainter painter(&rendered.image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                           | QPainter::SmoothPixmapTransform);
+    paintTree(&painter, graphic, QTransform::fromTranslate(-left, -top), 1.0);
+    return rendered;
+}
+
+QList<QRect> tileRects(QSize size)
+{
+    const int tileWidth = size.width() / kTileColumns;
+    const int tileHeight = size.height() / kTileRows;
+    QList<QRect> tiles;
+    for (int column = 0; column < kTileColumns; ++column) {
+        const int x = column * tileWidth;
+        const int width = column == kTileColumns - 1 ? size.width() - x : tileWidth;
+        for (int row = 0; row < kTileRows; ++row) {
+            const int y = row * tileHeight;
+            const int height = row == kTileRows - 1 ? size.height() - y : tileHeight;
+            if (width > 0 && height > 0)
+                tiles.append(QRect(x, y, width, height));
+        }
+    }
+    return tiles;
+}
+
+QGraphicsItemGroup *splitBitmapToMC(QGraphicsItem *graphic)
+{
+    auto *group = new QGraphicsItemGroup;
+    group->setPos(graphic->pos());
+    const RenderedGraphic rendered = renderGraphic(graphic);
+    for (const QRect &tile : tileRects(rendered.image.size())) {
+        auto *item = new TileItem(QPixmap::fromImage(rendered.image.copy(tile)), group);
+        item->setPos(rendered.origin + tile.topLeft());
+    }
+    return group;
+}
+
+} // namespace brisquel

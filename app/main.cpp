@@ -1,0 +1,46 @@
+#include "app/LaunchSettings.h"
+#include "app/MainRoot.h"
+#include "app/automation/Automation.h"
+#include "app/base/Fonts.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brisquel"));
+    QApplication::setOrganizationDomain(QStringLiteral(BRISQUEL_APP_ID));
+    QApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
+
+    QString error;
+    const std::optional<brisquel::LaunchSettings> settings =
+            brisquel::LaunchSettings::parse(QApplication::arguments(), &error);
+    if (!settings) {
+        QTextStream(stderr) << error << '\n';
+        return error.contains(QLatin1String("--help")) ? 0 : 2;
+    }
+    brisquel::Fonts::registerAll();
+
+    brisquel::DeviceFacts facts = brisquel::DeviceFacts::fromSystem();
+    facts.fullScreen = settings->screen;
+    facts.dpi = settings->dpi;
+    facts.platformVersion = settings->platformVersion;
+    brisquel::Stage stage(facts);
+    brisquel::StageDialogs dialogs(stage.scene(), stage.width());
+
+    std::unique_ptr<brisquel::Automation> automation;
+    brisquel::main root(&stage, &dialogs, *settings);
+    if (!settings->script.isEmpty()) {
+        automation = std::make_unique<brisquel::Automation>(root);
+        if (!automation->load(settings->script, &error)) {
+            QTextStream(stderr) << error << '\n';
+            return 2;
+        }
+        automation->start();
+    }
+    stage.show();
+    return app.exec();
+}

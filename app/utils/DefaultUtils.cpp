@@ -1,0 +1,175 @@
+#include "app/utils/DefaultUtils.h"
+
+#include "platform/Analytics.h"
+#include "platform/Dialogs.h"
+#include "platform/LocalStore.h"
+#include "platform/PoCatalogue.h"
+#include "platform/Stage.h"
+#include "schedule/EventTimes.h"
+#include "settings/Localisation.h"
+#include "weather/Units.h"
+
+#include <QDebug>
+
+namespace brisquel {
+
+namespace {
+
+QStringList translated(const DefaultUtils &root, const QStringList &english)
+{
+    QStringList out;
+    for (const QString &t : english)
+        out << root._(t);
+    return out;
+}
+
+} // namespace
+
+DefaultUtils::DefaultUtils(Stage *stage, NativeDialogs *dialogs, QObject *parent)
+    : QObject(parent), m_stage(stage), m_dialogs(dialogs), m_translator(new PoCatalogue(this)),
+      m_localisation(new Localisation(m_translator, this))
+{
+    translateCalendarNames();
+}
+
+DefaultUtils::~DefaultUtils() = default;
+
+void DefaultUtils::openStore(const QString &directory)
+{
+    m_store = std::make_unique<LocalStore>(
+            directory.isEmpty() ? LocalStore::defaultDirectory() : directory,
+            QStringLiteral("Brisquel"));
+}
+
+void DefaultUtils::startAnalytics(const QString &account, const QUrl &collector)
+{
+    m_analytics = std::make_unique<Analytics>(account, collector);
+}
+
+void DefaultUtils::setClock(const QDateTime &start)
+{
+    m_clockStart = start;
+    m_clockRunning.start();
+}
+
+QDateTime DefaultUtils::now() const
+{
+    if (!m_clockStart.isValid())
+        return QDateTime::currentDateTime();
+    return m_clockStart.addMSecs(m_clockRunning.elapsed());
+}
+
+void DefaultUtils::translateCalendarNames()
+{
+    m_dayNames = translated(*this, {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"});
+    m_dayNamesFull = translated(*this, {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"});
+    m_monthNamesFull = translated(*this, {"January", "February", "March", "April", "May", "June",
+                                          "July", "August", "September", "October", "November",
+                                          "December"});
+}
+
+QString DefaultUtils::_(const QString &english) const
+{
+    return m_translator->lookup(english);
+}
+
+QVariant DefaultUtils::unit(const QString &type, const QVariant &value, const QVariant &calOffset,
+                            bool returnAsNumber) const
+{
+    if (type == QLatin1String("timeZoneT")) {
+        // The explicit offset wins (an empty one counts as 0), then the forecast's location,
+        // then the next race's own offset.
+        int trackOffset = 0;
+        if (calOffset.isValid())
+            trackOffset = calOffset.toInt();
+        else if (m_currentForecast.utcOffsetMinutes)
+            trackOffset = *m_currentForecast.utcOffsetMinutes;
+        else if (m_nextRaceOffset)
+            trackOffset = *m_nextRaceOffset;
+        const QString zone = loadLocalItem(QStringLiteral("timeZone")).toText();
+        return toDisplayTime(value.toDateTime(), trackOffset, displayZoneFromSetting(zone));
+    }
+    return unitValue(unitSettings(), type, value, returnAsNumber);
+}
+
+QString DefaultUtils::prefUnit(const QString &type) const
+{
+    return prefUnitLabel(unitSettings(), type);
+}
+
+UnitSettings DefaultUtils::unitSettings() const
+{
+    return UnitSettings::fromStored(loadLocalItem(QStringLiteral("degreeUnit")),
+                                    loadLocalItem(QStringLiteral("speedUnit")));
+}
+
+void DefaultUtils::saveLocalItem(const QString &key, const StoreValue &value)
+{
+    if (m_store)
+        m_store->save(key, value);
+}
+
+StoreValue DefaultUtils::loadLocalItem(const QString &key) const
+{
+    return m_store ? m_store->load(key) : StoreValue{};
+}
+
+bool DefaultUtils::checkLocalItem(const QString &key) const
+{
+    return m_store && m_store->contains(key);
+}
+
+int DefaultUtils::stageWidth() const
+{
+    return m_stage->width();
+}
+
+int DefaultUtils::stageHeight() const
+{
+    return m_stage->height();
+}
+
+QGraphicsScene *DefaultUtils::scene() const
+{
+    return m_stage->scene();
+}
+
+QPointF DefaultUtils::lastTouchDown() const
+{
+    return m_stage->lastTouchDown();
+}
+
+void DefaultUtils::buttonClick(int menuNumber)
+{
+    m_navigationCalls << QStringLiteral("buttonClick %1").arg(menuNumber);
+}
+
+void DefaultUtils::setTrackInfo(int raceIndex)
+{
+    m_navigationCalls << QStringLiteral("setTrackInfo %1").arg(raceIndex);
+}
+
+void DefaultUtils::killOpenPanels()
+{
+    m_navigationCalls << QStringLiteral("killOpenPanels");
+}
+
+void DefaultUtils::trackPageview(const QString &page)
+{
+    if (m_analytics)
+        m_analytics->pageview(page);
+}
+
+void DefaultUtils::trackEvent(const QString &category, const QString &action, const QString &label)
+{
+    if (m_analytics)
+        m_analytics->event(category, action, label);
+}
+
+void DefaultUtils::dispatchStageEvent(const QString &name)
+{
+    m_stage->dispatchEvent(name);
+}
+
+} // namespace brisquel

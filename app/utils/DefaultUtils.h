@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/base/AppRoot.h"
+#include "weather/Forecast.h"
+#include "weather/Units.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace brisquel {
+
+class Analytics;
+class LocalStore;
+class NativeDialogs;
+class Localisation;
+class PoCatalogue;
+class Stage;
+
+/// The shared base of the application root: translation, units and time conversion, the local
+/// store, the translated calendar names, the clock and analytics. The navigation calls are no-ops
+/// here that record what was asked (the application root overrides them), so that components
+/// and their tests can run on a DefaultUtils alone.
+class DefaultUtils : public QObject, public AppRoot {
+    Q_OBJECT
+public:
+    DefaultUtils(Stage *stage, NativeDialogs *dialogs, QObject *parent = nullptr);
+    ~DefaultUtils() override;
+
+    /// Opens the local store "Brisquel" in `directory` (empty: the platform's app data folder).
+    void openStore(const QString &directory = {});
+    LocalStore *store() const { return m_store.get(); }
+    PoCatalogue *translator() const { return m_translator; }
+    Localisation *localisation() const { return m_localisation; }
+    Stage *stage() const { return m_stage; }
+    NativeDialogs *dialogs() const { return m_dialogs; }
+    Analytics *analytics() const { return m_analytics.get(); }
+
+    /// Starts the usage-analytics client for an account (collector may be empty: log only).
+    void startAnalytics(const QString &account, const QUrl &collector);
+    /// The clock starts at `start` and runs on from there.
+    void setClock(const QDateTime &start);
+    void setDataServerBase(const QUrl &base) { m_dataServerBase = base; }
+    /// Fills the weekday and month name tables from the loaded catalogue.
+    void translateCalendarNames();
+    /// The day forecast whose location offset the track-time conversion falls back to, and the
+    /// next race's offset (minutes east of UTC) used when the forecast has none.
+    void setCurrentForecast(const ForecastDocument &day) { m_currentForecast = day; }
+    const ForecastDocument &currentForecast() const { return m_currentForecast; }
+    void setNextRaceOffsetMinutes(int minutes) { m_nextRaceOffset = minutes; }
+
+    // AppRoot
+    QString _(const QString &english) const override;
+    QVariant unit(const QString &type, const QVariant &value, const QVariant &calOffset = {},
+                  bool returnAsNumber = false) const override;
+    QString prefUnit(const QString &type) const override;
+    void saveLocalItem(const QString &key, const StoreValue &value) override;
+    StoreValue loadLocalItem(const QString &key) const override;
+    bool checkLocalItem(const QString &key) const override;
+    QStringList dayNames() const override { return m_dayNames; }
+    QStringList dayNamesFull() const override { return m_dayNamesFull; }
+    QStringList monthNamesFull() const override { return m_monthNamesFull; }
+    QUrl dataServerBase() const override { return m_dataServerBase; }
+    QDateTime now() const override;
+    int stageWidth() const override;
+    int stageHeight() const override;
+    QGraphicsScene *scene() const override;
+    QPointF lastTouchDown() const override;
+    void buttonClick(int menuNumber) override;
+    void setTrackInfo(int raceIndex = -1) override;
+    void killOpenPanels() override;
+    void trackPageview(const QString &page) override;
+    void trackEvent(const QString &category, const QString &action, const QString &label) override;
+    void dispatchStageEvent(const QString &name) override;
+
+    /// Navigation calls received while no shell overrides them ("buttonClick 1", ...).
+    const QStringList &navigationCalls() const { return m_navigationCalls; }
+
+private:
+    UnitSettings unitSettings() const;
+
+    Stage *m_stage;
+    NativeDialogs *m_dialogs;
+    PoCatalogue *m_translator;
+    Localisation *m_localisation;
+    std::unique_ptr<LocalStore> m_store;
+    std::unique_ptr<Analytics> m_analytics;
+    QUrl m_dataServerBase;
+    QDateTime m_clockStart;
+    QElapsedTimer m_clockRunning;
+    ForecastDocument m_currentForecast;
+    std::optional<int> m_nextRaceOffset;
+    QStringList m_dayNames, m_dayNamesFull, m_monthNamesFull;
+    QStringList m_navigationCalls;
+};
+
+} // namespace brisquel

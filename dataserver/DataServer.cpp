@@ -1,0 +1,161 @@
+#include "DataServer.h"
+
+#include "ForecastDocument.h"
+#include "SafePath.h"
+
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace dataserver {
+
+static const QString seasonPath = QStringLiteral("MotoGP/raceData_2015.xml");
+static const QString proxyPath = QStringLiteral("forecastCache/f.php");
+static const QString forecastBase = QStringLiteral("yr/");
+
+DataServer::DataServer(const ServerOptions &options, QObject *parent)
+    : QObject(parent),
+      m_options(options),
+      m_clock(options.now),
+      m_http(new HttpServer([this](const Request &request, ReplyFunction reply) { handle(request, reply); }, this)),
+      m_pictures(options.dataDir)
+{
+}
+
+bool DataServer::start(QString *error)
+{
+    if (!m_log.open(m_options.logFile, error))
+        return false;
+    loadSeason();
+    return m_http->listen(m_options.port, error);
+}
+
+QByteArray DataServer::baseAddress() const
+{
+    return "http://127.0.0.1:" + QByteArray::number(m_http->port()) + '/';
+}
+
+void DataServer::loadSeason()
+{
+    QByteArray xml;
+    if (readFileUnder(m_options.dataDir, seasonPath, &xml) != FileRead::Ok)
+        return;
+    if (m_options.shift == ServerOptions::Shift::Days)
+        m_shiftDays = m_options.shiftDays;
+    else if (m_options.shift == ServerOptions::Shift::Auto)
+        m_shiftDays = autoShiftDays(raceDays(xml), m_clock.now().date()).value_or(0);
+    m_seasonXml = shiftSeasonDates(xml, m_shiftDays);
+    m_seasonPlaces = seasonPlaces(m_seasonXml);
+}
+
+void DataServer::handle(const Request &request, const ReplyFunction &reply)
+{
+    int delayMs = 0;
+    const Response response = answer(request, &delayMs);
+    m_log.write(m_clock.now(), request.method, request.target, response.status);
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, [reply, response] { reply(response); });
+    else
+        reply(response);
+}
+
+static Response faultAnswer(const Fault &fault)
+{
+    Response response;
+    switch (fault.mode) {
+    case Fault::Mode::Status:
+        return textResponse(fault.value, "fault: status " + QByteArray::number(fault.value));
+    case Fault::Mode::Garbage:
+        response.contentType = "application/octet-stream";
+        response.body.resize(garbageBytes);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(response.body.data()),
+                                              garbageBytes / sizeof(quint32));
+        return response;
+    default:
+        return response; // empty: 200 without a body
+    }
+}
+
+Response DataServer::answer(const Request &request, int *delayMs)
+{
+    if (request.parseError)
+        return textResponse(request.parseError, "bad request");
+    if (request.method != "GET" && request.method != "HEAD") {
+        Response response = textResponse(405, "only GET and HEAD");
+        response.extraHeaders.append(qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD")));
+        return response;
+    }
+    const Fault *fault = faultFor(m_options.faults, request.rawPath);
+    if (fault && replacesAnswer(*fault))
+        return faultAnswer(*fault);
+    Response response = route(request.rawPath, request.rawQuery);
+    if (fault && fault->mode == Fault::Mode::Truncate)
+        response.body.truncate(response.body.size() / 2);
+    if (fault && fault->mode == Fault::Mode::Delay)
+        *delayMs = fault->value;
+    return response;
+}
+
+static Response fileResponse(const QString &relativePath, const QByteArray &contents)
+{
+    Response response;
+    response.contentType = contentTypeForName(relativePath.toUtf8());
+    response.body = contents;
+    return response;
+}
+
+Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery)
+{
+    const std::optional<QString> path = safeRelativePath(rawPath);
+    if (!path)
+        return textResponse(404, "not found");
+    if (*path == proxyPath)
+        return proxy(rawQuery);
+    if (*path == seasonPath && !m_seasonXml.isEmpty())
+        return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
+    QByteArray contents;
+    switch (readFileUnder(m_options.dataDir, *path, &contents)) {
+    case FileRead::Ok:
+        return fileResponse(*path, contents);
+    case FileRead::TooLarge:
+        return textResponse(500, "file too large to serve");
+    case FileRead::Unreadable:
+        return textResponse(500, "file not readable");
+    case FileRead::Missing:
+        break;
+    }
+    if (path->startsWith(forecastBase))
+        return forecast(*path);
+    if (path->startsWith(QLatin1String("img/"))) {
+        const QByteArray png = m_pictures.picture(*path);
+        if (!png.isEmpty())
+            return fileResponse(*path, png);
+    }
+    return textResponse(404, "not found");
+}
+
+Response DataServer::forecast(const QString &relativePath) const
+{
+    const auto request = forecastRequestFor(relativePath.mid(forecastBase.size()));
+    if (!request)
+        return textResponse(404, "not found");
+    const ForecastPlace place = forecastPlaceFor(request->placePath, m_seasonPlaces);
+    return fileResponse(QStringLiteral(".xml"), forecastDocument(place, request->kind, m_clock.now()));
+}
+
+Response DataServer::proxy(const QByteArray &rawQuery)
+{
+    const std::optional<QByteArray> target = proxiedTarget(rawQuery, m_http->port());
+    if (!target)
+        return textResponse(403, "only addresses of this server's forecast service are fetched");
+    const QDateTime now = m_clock.now();
+    if (const auto cached = m_proxyCache.find(*target, now))
+        return *cached;
+    const qsizetype question = target->indexOf('?');
+    const Response response = question < 0 ? route(*target, QByteArray())
+                                           : route(target->left(question), target->mid(question + 1));
+    if (response.status == 200)
+        m_proxyCache.store(*target, response, now);
+    return response;
+}
+
+} // namespace dataserver

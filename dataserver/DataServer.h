@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ForecastProxy.h"
+#include "HttpServer.h"
+#include "Pictures.h"
+#include "RequestLog.h"
+#include "Season.h"
+#include "ServerClock.h"
+#include "ServerOptions.h"
+
+#include <QObject>
+
+namespace dataserver {
+
+// The outside world of the app on 127.0.0.1: the season file, the forecast service
+// and its caching proxy, the image folders, and whatever files the data folder holds.
+class DataServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataServer(const ServerOptions &options, QObject *parent = nullptr);
+
+    // Opens the log, reads the season file and listens; a message in error on failure.
+    bool start(QString *error);
+    QByteArray baseAddress() const; // "http://127.0.0.1:PORT/"
+    int seasonShiftDays() const { return m_shiftDays; }
+
+private:
+    void handle(const Request &request, const ReplyFunction &reply);
+    Response answer(const Request &request, int *delayMs);
+    Response route(const QByteArray &rawPath, const QByteArray &rawQuery);
+    Response proxy(const QByteArray &rawQuery);
+    Response forecast(const QString &relativePath) const;
+    void loadSeason();
+
+    ServerOptions m_options;
+    ServerClock m_clock;
+    RequestLog m_log;
+    HttpServer *m_http;
+    ProxyCache m_proxyCache;
+    Pictures m_pictures;
+    QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
+    QList<SeasonPlace> m_seasonPlaces;
+    int m_shiftDays = 0;
+};
+
+} // namespace dataserver

@@ -1,0 +1,65 @@
+#include "Pictures.h"
+
+#ifdef BRISQUEL_DATASERVER_ART
+#include "art/Art.h"
+#endif
+
+namespace dataserver {
+
+Pictures::Pictures(const QString &dataDir) : m_dataDir(dataDir) {}
+
+bool Pictures::canDraw()
+{
+#ifdef BRISQUEL_DATASERVER_ART
+    return true;
+#else
+    return false;
+#endif
+}
+
+QByteArray Pictures::picture(const QString &relativePath)
+{
+    const auto it = m_drawn.constFind(relativePath);
+    if (it != m_drawn.cend())
+        return *it;
+    const QByteArray png = draw(relativePath);
+    if (!png.isEmpty())
+        m_drawn.insert(relativePath, png);
+    return png;
+}
+
+#ifdef BRISQUEL_DATASERVER_ART
+// The file name after folder when it is one plain name, else empty.
+static QString nameIn(const QString &relativePath, const QString &folder)
+{
+    if (!relativePath.startsWith(folder))
+        return QString();
+    const QString name = relativePath.mid(folder.size());
+    return name.contains(QLatin1Char('/')) ? QString() : name;
+}
+
+static QString pngStem(const QString &name)
+{
+    return name.endsWith(QLatin1String(".png")) ? name.chopped(4) : QString();
+}
+
+QByteArray Pictures::draw(const QString &relativePath) const
+{
+    if (const QString code = pngStem(nameIn(relativePath, QStringLiteral("img/flags/"))); !code.isEmpty())
+        return flagPng(code);
+    if (const QString stem = pngStem(nameIn(relativePath, QStringLiteral("img/states/"))); !stem.isEmpty())
+        return weatherIconPng(stem);
+    if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/large/")); !name.isEmpty())
+        return trackPng(m_dataDir, name, true);
+    if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/")); !name.isEmpty())
+        return trackPng(m_dataDir, name, false);
+    return QByteArray();
+}
+#else
+QByteArray Pictures::draw(const QString &) const
+{
+    return QByteArray();
+}
+#endif
+
+} // namespace dataserver

@@ -1,0 +1,109 @@
+#include "Season.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cstdlib>
+
+namespace dataserver {
+
+QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
+{
+    QList<SeasonPlace> places;
+    QXmlStreamReader xml(seasonXml);
+    SeasonPlace place;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("grandprix")) {
+            place = SeasonPlace();
+            place.city = attributes.value(QLatin1String("city")).toString();
+            place.latitudeDeg = attributes.value(QLatin1String("lat")).toDouble();
+            place.longitudeDeg = attributes.value(QLatin1String("lon")).toDouble();
+        } else if (xml.name() == QLatin1String("gpDate")) {
+            place.offsetMinutes = attributes.value(QLatin1String("offsetminutes")).toInt();
+        } else if (xml.name() == QLatin1String("weather")) {
+            place.yrnourl = attributes.value(QLatin1String("yrnourl")).toString();
+            places.append(place);
+        }
+    }
+    return places;
+}
+
+QList<QDate> raceDays(const QByteArray &seasonXml)
+{
+    QList<QDate> days;
+    QXmlStreamReader xml(seasonXml);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("session3")) {
+            const QDate day = QDate::fromString(xml.attributes().value(QLatin1String("start")).toString(),
+                                                Qt::ISODate);
+            if (day.isValid())
+                days.append(day);
+        }
+    }
+    return days;
+}
+
+static QString shiftDatesInTag(const QString &tag, int days)
+{
+    static const QRegularExpression dateAttribute(
+        QStringLiteral(R"(\b(start|end|fp1)="(\d{4}-\d{2}-\d{2}))"));
+    QString shifted;
+    qsizetype copied = 0;
+    auto it = dateAttribute.globalMatch(tag);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QDate date = QDate::fromString(match.captured(2), Qt::ISODate);
+        if (!date.isValid())
+            continue;
+        shifted += QStringView(tag).mid(copied, match.capturedStart(2) - copied);
+        shifted += date.addDays(days).toString(Qt::ISODate);
+        copied = match.capturedEnd(2);
+    }
+    shifted += QStringView(tag).mid(copied);
+    return shifted;
+}
+
+QByteArray shiftSeasonDates(const QByteArray &seasonXml, int days)
+{
+    if (days == 0)
+        return seasonXml;
+    static const QRegularExpression datedTag(
+        QStringLiteral(R"(<(gpDate|session1|session2|session3|altdate)\b[^>]*>)"));
+    const QString text = QString::fromUtf8(seasonXml);
+    QString out;
+    qsizetype copied = 0;
+    auto it = datedTag.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(copied, match.capturedStart() - copied);
+        out += shiftDatesInTag(match.captured(), days);
+        copied = match.capturedEnd();
+    }
+    out += QStringView(text).mid(copied);
+    return out.toUtf8();
+}
+
+std::optional<int> autoShiftDays(const QList<QDate> &raceDays, QDate today)
+{
+    constexpr int earliestDaysAhead = 2;
+    std::optional<int> best;
+    for (const QDate &raceDay : raceDays) {
+        // The one shift in whole weeks that lands this race day 2..8 days ahead.
+        const qint64 ahead = today.daysTo(raceDay) - earliestDaysAhead;
+        const qint64 weeks = ahead >= 0 ? ahead / 7 : -((-ahead + 6) / 7);
+        const int shift = int(-weeks * 7);
+        if (!best || std::abs(shift) < std::abs(*best))
+            best = shift;
+    }
+    return best;
+}
+
+QByteArray fillBase(const QByteArray &seasonXml, const QByteArray &base)
+{
+    QByteArray out = seasonXml;
+    return out.replace("{base}", base);
+}
+
+} // namespace dataserver

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace dataserver {
+
+// What the forecast generator needs to know of a weekend's place.
+struct SeasonPlace {
+    QString yrnourl;          // "place/Country/Region/Place/"
+    QString city;
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    int offsetMinutes = 0;    // east of UTC
+};
+
+QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml);
+
+// The race day (session3 start) of every weekend, in document order.
+QList<QDate> raceDays(const QByteArray &seasonXml);
+
+// Moves every date attribute of the weekends (gpDate start/end, session1-3 start,
+// altdate fp1) by days; every other byte stays as it is.
+QByteArray shiftSeasonDates(const QByteArray &seasonXml, int days);
+
+// The whole number of weeks, in days and smallest in size, that puts some race day
+// 2 to 8 days after today; nothing when there are no race days.
+std::optional<int> autoShiftDays(const QList<QDate> &raceDays, QDate today);
+
+// Replaces every "{base}" by the server's own address, e.g. "http://127.0.0.1:8080/".
+QByteArray fillBase(const QByteArray &seasonXml, const QByteArray &base);
+
+} // namespace dataserver

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The pictures of the image folders, drawn on demand: country flags, circuit
+// outlines and weather icons. Every function returns PNG bytes, or empty bytes
+// for a name it does not know; none keeps state.
+namespace dataserver {
+
+// Flag of a country of the season, about 60 x 40 px. isoCode: ISO 3166 alpha-2
+// in upper case, e.g. "US".
+QByteArray flagPng(const QString &isoCode);
+
+// Outline of a circuit, white on transparent; fits 300 x 220 px, or twice that
+// when large. servedFileName: the name asked for, e.g. "circuit-of-the-americas.png";
+// the point list is read from dataDir/tracks/<name without ".png">.txt.
+QByteArray trackPng(const QString &dataDir, const QString &servedFileName, bool large);
+
+// Weather icon of about 100 x 100 px for a forecast symbol name with its blanks
+// removed, e.g. "Partlycloudy" or "Lightrainshowersandthunder".
+QByteArray weatherIconPng(const QString &symbolNameWithoutBlanks);
+
+QStringList knownFlagCodes();
+QStringList knownWeatherIcons();
+
+} // namespace dataserver

@@ -1,0 +1,29 @@
+#include "DataServer.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    const auto options = dataserver::parseServerOptions(app.arguments(), QStringLiteral(BRISQUEL_DATASERVER_DATA_DIR),
+                                                        &error);
+    if (!options) {
+        std::fprintf(stderr, "brisquel-dataserver: %s\n(see --help)\n", qPrintable(error));
+        return 2;
+    }
+    if (options->helpOnly) {
+        std::fputs(qPrintable(options->helpText), stdout);
+        return 0;
+    }
+    dataserver::DataServer server(*options);
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "brisquel-dataserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "brisquel-dataserver: season dates moved by %d days\n", server.seasonShiftDays());
+    std::printf("listening on %s\n", server.baseAddress().constData());
+    std::fflush(stdout);
+    return app.exec();
+}

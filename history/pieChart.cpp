@@ -1,0 +1,177 @@
+#include "history/pieChart.h"
+
+#include "app/base/Fonts.h"
+#include "app/base/Numbers.h"
+#include "app/base/TextStyles.h"
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
+#include <QHash>
+#include <QPen>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
+
+namespace brisquel {
+
+namespace {
+
+constexpr double kPieTopPx = 50;
+constexpr double kLegendSquarePx = 15;
+constexpr double kLegendX = 10;
+constexpr double kLegendTextX = 25;
+constexpr double kLegendTop = 50;
+constexpr double kLegendRowPx = 25;
+constexpr double kWedgeAlpha = 0.7;
+constexpr int kTextSizePx = 16;
+constexpr double kTitleX = 35;
+constexpr double kTitleWidthPx = 420;
+constexpr QRgb kTitleFallback = 0x0099FF;
+
+QColor withAlpha(QRgb rgb, double alpha)
+{
+    QColor colour = QColor::fromRgb(rgb);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+} // namespace
+
+QList<PieColourPair> defaultPieColours()
+{
+    return {{0x33B5E5, 0x0099CC}, {0xAA66CC, 0x9933CC}, {0x99CC00, 0x669900}, {0xFFBB33, 0xFF8800},
+            {0xFF4444, 0xCC0000}, {0xFAFA00, 0xD4D400}, {0x985D00, 0x674600}, {0xE685AF, 0xD657AF}};
+}
+
+QList<PieCategory> pieCategories(const QStringList &texts)
+{
+    QList<PieCategory> categories;
+    QHash<QString, qsizetype> indexOf;
+    for (const QString &text : texts) {
+        const auto found = indexOf.constFind(text);
+        if (found != indexOf.cend()) {
+            ++categories[*found].count;
+            continue;
+        }
+        indexOf.insert(text, categories.size());
+        categories.append({text, 1});
+    }
+    const double total = double(texts.size());
+    const double degreesPerEntry = 360.0 / total;
+    double start = 0;
+    for (PieCategory &category : categories) {
+        category.sharePercent = int(roundHalfUp(100.0 * category.count / total));
+        category.startDegrees = start;
+        category.spanDegrees = category.count * degreesPerEntry;
+        start += category.spanDegrees;
+    }
+    return categories;
+}
+
+QString pieLegendText(const PieCategory &category)
+{
+    return category.text + QStringLiteral(", ") + QString::number(category.sharePercent) + QLatin1Char('%');
+}
+
+PieColourPair pieColourPair(const QList<PieColourPair> &pairs, qsizetype index)
+{
+    const QList<PieColourPair> &source = pairs.isEmpty() ? defaultPieColours() : pairs;
+    return source[index % source.size()];
+}
+
+QPolygonF wedgeOutline(double radius, double startDegrees, double endDegrees)
+{
+    const auto onCircle = [radius](double degrees) {
+        const double radians = degrees * std::numbers::pi / 180.0;
+        return QPointF(radius * std::cos(radians), radius * std::sin(radians));
+    };
+    QPolygonF outline{QPointF(0, 0)};
+    for (double degrees = std::floor(startDegrees); degrees <= endDegrees; degrees += 1)
+        outline.append(onCircle(degrees));
+    if (std::floor(endDegrees) != endDegrees)
+        outline.append(onCircle(endDegrees));
+    outline.append(QPointF(0, 0));
+    return outline;
+}
+
+pieChart::pieChart(QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+{
+    setFlag(ItemHasNoContents);
+}
+
+QRectF pieChart::boundingRect() const
+{
+    return {};
+}
+
+void pieChart::clear()
+{
+    qDeleteAll(childItems());
+    m_legendLabels.clear();
+}
+
+void pieChart::createChart(double radius, const QStringList &texts)
+{
+    clear();
+    const QList<PieCategory> categories = pieCategories(texts);
+    if (categories.isEmpty())
+        return;
+    drawWedges(categories, radius);
+    drawLegend(categories);
+    drawTitle();
+}
+
+QBrush pieChart::wedgeBrush(const PieColourPair &pair, QPointF centre, double radius) const
+{
+    QRadialGradient gradient(centre, radius);
+    gradient.setColorAt(0, withAlpha(pair.inner, kWedgeAlpha));
+    gradient.setColorAt(1, withAlpha(pair.outer, kWedgeAlpha));
+    return gradient;
+}
+
+void pieChart::drawWedges(const QList<PieCategory> &categories, double radius)
+{
+    auto *wedges = new QGraphicsItemGroup(this);
+    wedges->setPos(chartCenterX, chartCenterY + kPieTopPx + radius);
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const PieCategory &category = categories[i];
+        const QPolygonF outline = wedgeOutline(radius, category.startDegrees,
+                                               category.startDegrees + category.spanDegrees);
+        auto *wedge = new QGraphicsPolygonItem(outline, wedges);
+        wedge->setPen(Qt::NoPen);
+        wedge->setBrush(wedgeBrush(pieColourPair(chartColors, i), QPointF(0, 0), radius));
+    }
+}
+
+void pieChart::drawLegend(const QList<PieCategory> &categories)
+{
+    auto *legend = new QGraphicsItemGroup(this);
+    const QFont font = Fonts::blackItalic(kTextSizePx);
+    const QColor colour = QColor::fromRgb(labelColor);
+    for (qsizetype d = 0; d < categories.size(); ++d) {
+        const double top = kLegendTop + kLegendRowPx * double(d);
+        const QRectF square(kLegendX, top, kLegendSquarePx, kLegendSquarePx);
+        auto *swatch = new QGraphicsRectItem(square, legend);
+        swatch->setPen(Qt::NoPen);
+        swatch->setBrush(wedgeBrush(pieColourPair(chartColors, d), square.center(), kLegendSquarePx / 2));
+        QGraphicsTextItem *text = createTextItem(pieLegendText(categories[d]), font, colour, legend);
+        text->setPos(kLegendTextX, top);
+        m_legendLabels.append(text);
+    }
+}
+
+void pieChart::drawTitle()
+{
+    if (title.isEmpty())
+        return;
+    const QRgb rgb = labelColor != 0 ? labelColor : kTitleFallback;
+    QGraphicsTextItem *item = createTextItem(title, Fonts::blackItalic(kTextSizePx), QColor::fromRgb(rgb), this);
+    setTextBlock(item, kTitleWidthPx, Qt::AlignHCenter);
+    item->setPos(kTitleX, 0);
+}
+
+} // namespace brisquel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+
+#include <functional>
+#include <limits>
+
+namespace brisquel {
+
+/// How long (milliseconds) and how far (pixels, per axis) a touch may last and drift between
+/// touch-down and touch-up to count as a tap.
+struct TapLimits {
+    qint64 maxMs;
+    qreal maxDxPx = std::numeric_limits<qreal>::infinity();
+    qreal maxDyPx = std::numeric_limits<qreal>::infinity();
+};
+
+/// Calendar tiles: 300 ms, 30 px vertically.
+inline constexpr TapLimits kCalendarTileTap{300, std::numeric_limits<qreal>::infinity(), 30};
+/// The home panel's information block: 200 ms, 15 px horizontally, 5 px vertically.
+inline constexpr TapLimits kInfoBlockTap{200, 15, 5};
+/// Slide-menu entries and header buttons: 300 ms, 30 px horizontally.
+inline constexpr TapLimits kMenuEntryTap{300, 30, std::numeric_limits<qreal>::infinity()};
+
+/// Whether a touch that lasted `elapsedMs` and ended `moved` pixels from where it began is a tap.
+bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits);
+
+/// Shown size of a track drawing of `natural` pixels, proportions kept: 205 px wide when it is
+/// more than 1.3 times as wide as high, else 160 px high. Empty for an empty picture.
+QSizeF trackDrawingSize(const QSizeF &natural);
+/// Top of the shown track drawing in the information block: centred on the 216 px drawing area
+/// that starts 59 px down.
+qreal trackDrawingY(qreal shownHeightPx);
+
+/// The largest pixel size from `startPx` down (1 at least) at which `widthAt(size)` is at most
+/// `maxWidthPx`: the size shrinks one step at a time while the text is too wide.
+int shrinkToFit(int startPx, qreal maxWidthPx, const std::function<qreal(int pixelSize)> &widthAt);
+
+/// The two colours of a calendar tile's gradient bands: Holo blue for ordinary weekends, Holo
+/// orange for the next one. `dark` is the outer end (opacity 0.3), `light` the inner (0.4).
+struct TileColours {
+    QColor dark;
+    QColor light;
+};
+TileColours calendarTileColours(bool nextRace);
+
+} // namespace brisquel

@@ -1,0 +1,88 @@
+// The default rules of the data set-up on a real store.
+#include "app/utils/StoreDefaults.h"
+#include "platform/LocalStore.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brisquel;
+
+using Entries = QList<QPair<QString, StoreValue>>;
+Q_DECLARE_METATYPE(Entries)
+
+class StoreDefaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void rules_data();
+    void rules();
+};
+
+void StoreDefaultsTest::firstStart()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path(), QStringLiteral("Brisquel"));
+    QCOMPARE(applyStoreDefaults(store, QStringLiteral("nl")), QStringLiteral("nl"));
+    const QHash<QString, QString> expected{
+            {"degreeUnit", "c"}, {"speedUnit", "k"}, {"timeZone", "m"}, {"interfaceLanguage", "nl"},
+            {"pageviews", "0"}, {"newsLang", "&ned=uk&hl=en&gl=en"}, {"fancyNewsLang", "U.K."},
+            {"sortNews", "&scoring="}, {"latestVersion", "1.81"}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(store.load(it.key()).toText(), it.value());
+    QCOMPARE(store.load("showGraphValues").kind, StoreValue::Kind::Bool);
+    QCOMPARE(store.load("showGraphValues").truth(), false);
+    for (const char *key : {"GPRemind", "SessionRemind", "ResultAlert"})
+        QCOMPARE(store.load(key).truth(), true);
+    QCOMPARE(store.load("ignoreFP").truth(), false);
+    // Caches are only written by downloads.
+    QVERIFY(!store.contains("raceDataCacheTime"));
+    QVERIFY(!store.contains("forecastCacheTime"));
+}
+
+void StoreDefaultsTest::rules_data()
+{
+    QTest::addColumn<Entries>("before");
+    QTest::addColumn<QString>("deviceLanguage");
+    QTest::addColumn<Entries>("after");
+    const auto text = StoreValue::text;
+    QTest::newRow("one unit missing resets the group")
+            << Entries{{"degreeUnit", text("f")}, {"speedUnit", text("m")}} << "en"
+            << Entries{{"degreeUnit", text("c")}, {"speedUnit", text("k")}, {"timeZone", text("m")}};
+    QTest::newRow("an empty unit counts as missing")
+            << Entries{{"degreeUnit", text("f")}, {"speedUnit", text("m")}, {"timeZone", text("")}} << "en"
+            << Entries{{"degreeUnit", text("c")}, {"speedUnit", text("k")}, {"timeZone", text("m")}};
+    QTest::newRow("complete unit group kept")
+            << Entries{{"degreeUnit", text("f")}, {"speedUnit", text("m")}, {"timeZone", text("t")}} << "en"
+            << Entries{{"degreeUnit", text("f")}, {"speedUnit", text("m")}, {"timeZone", text("t")}};
+    QTest::newRow("reminder 0 kept (presence test)")
+            << Entries{{"GPRemind", StoreValue::number(0)}, {"ignoreFP", StoreValue::number(1)}} << "en"
+            << Entries{{"GPRemind", StoreValue::number(0)}, {"ignoreFP", StoreValue::number(1)}};
+    QTest::newRow("pageviews 0 as a number counts as missing")
+            << Entries{{"pageviews", StoreValue::number(0)}} << "en" << Entries{{"pageviews", text("0")}};
+    QTest::newRow("old news default replaced")
+            << Entries{{"newsLang", text("&ned=uk&hl=uk&gl=uk")}} << "en"
+            << Entries{{"newsLang", text("&ned=uk&hl=en&gl=en")}};
+    QTest::newRow("device language outside the six") << Entries{} << "pt"
+            << Entries{{"interfaceLanguage", text("en")}};
+    QTest::newRow("stored language wins over the device")
+            << Entries{{"interfaceLanguage", text("it")}} << "de" << Entries{{"interfaceLanguage", text("it")}};
+}
+
+void StoreDefaultsTest::rules()
+{
+    QFETCH(Entries, before);
+    QFETCH(QString, deviceLanguage);
+    QFETCH(Entries, after);
+    QTemporaryDir dir;
+    LocalStore store(dir.path(), QStringLiteral("Brisquel"));
+    for (const auto &[key, value] : before)
+        store.save(key, value);
+    applyStoreDefaults(store, deviceLanguage);
+    for (const auto &[key, value] : after) {
+        QCOMPARE(store.load(key).kind, value.kind);
+        QCOMPARE(store.load(key).value, value.value);
+    }
+}
+
+QTEST_GUILESS_MAIN(StoreDefaultsTest)
+#include "test_store_defaults.moc"

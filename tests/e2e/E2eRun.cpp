@@ -1,0 +1,111 @@
+#include "E2eRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTemporaryFile>
+
+QString builtProgram(const QString &name)
+{
+    return QDir(qEnvironmentVariable("BRISQUEL_BINARY_DIR")).filePath(QStringLiteral("bin/") + name);
+}
+
+DataServer::DataServer(const QStringList &args)
+{
+    m_logPath = m_dir.filePath(QStringLiteral("requests.log"));
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(builtProgram(QStringLiteral("brisquel-dataserver")),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), m_logPath} + args);
+    if (!m_process.waitForStarted(10000))
+        return;
+    QByteArray line;
+    while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+        line += m_process.readAllStandardOutput();
+    const QByteArray first = line.left(line.indexOf('\n')).trimmed();
+    if (first.startsWith("listening on "))
+        m_base = QUrl(QString::fromUtf8(first.mid(13)));
+}
+
+DataServer::~DataServer()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QStringList DataServer::loggedTargets() const
+{
+    QFile f(m_logPath);
+    QStringList targets;
+    if (!f.open(QIODevice::ReadOnly))
+        return targets;
+    while (!f.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+        targets << o.value(QStringLiteral("target")).toString();
+    }
+    return targets;
+}
+
+AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs)
+{
+    AppRun run;
+    QTemporaryDir dir;
+    const QString dumpPath = dir.filePath(QStringLiteral("dump.json"));
+    const QString scriptPath = dir.filePath(QStringLiteral("script.txt"));
+    QFile script(scriptPath);
+    script.open(QIODevice::WriteOnly);
+    script.write(scriptLines.join(QLatin1Char('\n')).replace(QLatin1String("DUMP"), dumpPath).toUtf8());
+    script.close();
+
+    QProcess app;
+    app.start(builtProgram(QStringLiteral("brisquel")), QStringList{QStringLiteral("--script"), scriptPath} + args);
+    if (!app.waitForFinished(timeoutMs)) {
+        app.kill();
+        app.waitForFinished();
+        run.errorOutput = QStringLiteral("timed out\n") + QString::fromUtf8(app.readAllStandardError());
+        return run;
+    }
+    run.exitCode = app.exitCode();
+    run.errorOutput = QString::fromUtf8(app.readAllStandardError());
+    QFile dump(dumpPath);
+    if (dump.open(QIODevice::ReadOnly))
+        run.dump = QJsonDocument::fromJson(dump.readAll()).object();
+    return run;
+}
+
+QUrl deadAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+}
+
+QStringList texts(const QJsonObject &dump, const QString &itemName)
+{
+    QStringList out;
+    for (const QJsonValue &v : dump.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("name")).toString() == itemName)
+            out << o.value(QStringLiteral("text")).toString();
+    }
+    return out;
+}
+
+QJsonObject firstItem(const QJsonObject &dump, const QString &itemName)
+{
+    for (const QJsonValue &v : dump.value(QStringLiteral("items")).toArray()) {
+        if (v.toObject().value(QStringLiteral("name")).toString() == itemName)
+            return v.toObject();
+    }
+    return {};
+}
+
+QStringList stringList(const QJsonArray &a)
+{
+    QStringList out;
+    for (const QJsonValue &v : a)
+        out << v.toString();
+    return out;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+/// The stand-in data server, started on a free port for one test.
+class DataServer {
+public:
+    /// Starts the server with extra arguments (e.g. --now, --fault); check isRunning().
+    explicit DataServer(const QStringList &args = {});
+    ~DataServer();
+    bool isRunning() const { return !m_base.isEmpty(); }
+    QUrl base() const { return m_base; }
+    /// Request targets the server logged so far (path and query as received).
+    QStringList loggedTargets() const;
+
+private:
+    QProcess m_process;
+    QUrl m_base;
+    QString m_logPath;
+    QTemporaryDir m_dir;
+};
+
+/// One run of the app with a script; the dump the script wrote is parsed.
+struct AppRun {
+    int exitCode = -1;
+    QString errorOutput;
+    QJsonObject dump;
+};
+
+/// Runs the app with a script (lines joined with newlines; "DUMP" stands for the dump file's
+/// path) and the given arguments; waits up to `timeoutMs`.
+AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs = 60000);
+
+/// Path of a built program under the build tree's bin folder.
+QString builtProgram(const QString &name);
+/// An address on which nothing listens.
+QUrl deadAddress();
+
+/// Helpers over a dump.
+QStringList texts(const QJsonObject &dump, const QString &itemName);
+QJsonObject firstItem(const QJsonObject &dump, const QString &itemName);
+QStringList stringList(const QJsonArray &a);

@@ -1,0 +1,179 @@
+// Start-up of the app against the stand-in data server: caches, downloads, failure messages.
+#include "E2eRun.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+// A Wednesday before the Grand Prix of The Americas (Austin, 10-12 April 2015).
+const QString kNow = QStringLiteral("2015-04-08T10:00:00Z");
+
+QString later(const QString &iso, qint64 ms)
+{
+    return QDateTime::fromString(iso, Qt::ISODate).addMSecs(ms).toUTC().toString(Qt::ISODate);
+}
+
+QStringList appArgs(const QUrl &server, const QString &storeDir, const QString &now)
+{
+    return {QStringLiteral("--data-server"), server.toString(), QStringLiteral("--store-dir"), storeDir,
+            QStringLiteral("--now"), now};
+}
+
+const QStringList kUntilLoaded{QStringLiteral("wait finishedLoading 30000"), QStringLiteral("wait idle 30000"),
+                               QStringLiteral("dump DUMP"), QStringLiteral("quit")};
+const QStringList kUntilIdle{QStringLiteral("wait idle 30000"), QStringLiteral("sleep 300"),
+                             QStringLiteral("dump DUMP"), QStringLiteral("quit")};
+
+QStringList dataRequests(const DataServer &server)
+{
+    QStringList out;
+    for (const QString &t : server.loggedTargets()) {
+        if (t.startsWith(QLatin1String("/MotoGP/")) || t.startsWith(QLatin1String("/forecastCache/")))
+            out << t;
+    }
+    return out;
+}
+
+QString storeText(const QJsonObject &dump, const QString &key)
+{
+    return dump[QStringLiteral("store")][key][QStringLiteral("value")].toVariant().toString();
+}
+
+const QString kB1 = QStringLiteral("ERROR: B1, please check your internet connection.");
+const QString kB2 = QStringLiteral("ERROR: B2, please check your internet connection.");
+const QString kC1 = QStringLiteral("ERROR: C1, Processing data failed, please restart the application.");
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartThenCachedStart();
+    void staleForecastsWithFailingProxy();
+    void noForecastAtAll();
+    void raceDataUnreachable_data();
+    void raceDataUnreachable();
+};
+
+void StartupTest::firstStartThenCachedStart()
+{
+    DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+    QVERIFY(server.isRunning());
+    QTemporaryDir store;
+
+    const AppRun first = runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow));
+    QVERIFY2(first.exitCode == 0, qPrintable(first.errorOutput));
+    const QJsonObject d = first.dump;
+
+    // Defaults of a first start, the caches of both downloads.
+    QCOMPARE(storeText(d, "degreeUnit"), QStringLiteral("c"));
+    QCOMPARE(storeText(d, "speedUnit"), QStringLiteral("k"));
+    QCOMPARE(storeText(d, "timeZone"), QStringLiteral("m"));
+    QCOMPARE(storeText(d, "interfaceLanguage"), QStringLiteral("en"));
+    QCOMPARE(storeText(d, "pageviews"), QStringLiteral("0"));
+    QCOMPARE(storeText(d, "newsLang"), QStringLiteral("&ned=uk&hl=en&gl=en"));
+    QCOMPARE(storeText(d, "fancyNewsLang"), QStringLiteral("U.K."));
+    QCOMPARE(storeText(d, "sortNews"), QStringLiteral("&scoring="));
+    QCOMPARE(d["store"]["showGraphValues"]["kind"].toString(), QStringLiteral("bool"));
+    QCOMPARE(d["store"]["GPRemind"]["value"].toBool(), true);
+    QCOMPARE(d["store"]["ignoreFP"]["value"].toBool(), false);
+    QCOMPARE(d["store"]["raceDataCache"]["kind"].toString(), QStringLiteral("xml"));
+    QCOMPARE(d["store"]["dayforecastCache"]["kind"].toString(), QStringLiteral("xml"));
+    QCOMPARE(d["store"]["hourforecastCache"]["kind"].toString(), QStringLiteral("xml"));
+    QCOMPARE(d["store"]["forecastCacheTime"]["value"].toDouble(),
+             double(QDateTime::fromString(kNow, Qt::ISODate).toMSecsSinceEpoch()));
+
+    // Three downloads: the season, then both forecasts through the proxy.
+    const QStringList requests = dataRequests(server);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0], QStringLiteral("/MotoGP/raceData_2015.xml"));
+    QVERIFY(requests[1].startsWith(QStringLiteral("/forecastCache/f.php?u=") + server.base().toString() + "yr/place/"));
+    QVERIFY(requests.filter(QStringLiteral("forecast_hour_by_hour.xml")).size() == 1);
+
+    // The what's-new dialog after an install, the loading screen gone, the events in order.
+    const QJsonArray dialogs = d["dialogs"].toArray();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs[0]["title"].toString().startsWith(QStringLiteral("New in version ")));
+    QCOMPARE(stringList(dialogs[0]["buttons"].toArray()), QStringList{QStringLiteral("Ok")});
+    QCOMPARE(storeText(d, "latestVersion"), dialogs[0]["title"].toString().mid(15));
+    QCOMPARE(d["loading"]["visible"].toBool(), false);
+    QCOMPARE(d["toasts"].toArray().size(), 0);
+    QCOMPARE(stringList(d["events"].toArray()),
+             (QStringList{"MainViewportReady", "UpcomingPanelReady", "finishedLoading"}));
+    QCOMPARE(d["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+
+    // Within both windows nothing is downloaded and the dialog stays away.
+    const int before = dataRequests(server).size();
+    const AppRun second = runApp(kUntilLoaded, appArgs(server.base(), store.path(), later(kNow, 29 * 60000)));
+    QVERIFY2(second.exitCode == 0, qPrintable(second.errorOutput));
+    QCOMPARE(dataRequests(server).size(), before);
+    QCOMPARE(second.dump["dialogs"].toArray().size(), 0);
+    QCOMPARE(second.dump["loading"]["visible"].toBool(), false);
+    QCOMPARE(second.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+}
+
+void StartupTest::staleForecastsWithFailingProxy()
+{
+    QTemporaryDir store;
+    {
+        DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+        QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
+    }
+    DataServer failing({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none"),
+                        QStringLiteral("--fault"), QStringLiteral("/forecastCache/=status:503")});
+    const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), later(kNow, 31 * 60000)));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(stringList(run.dump["toasts"].toArray()), (QStringList{kB1, kB2}));
+    QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
+    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    // The cached forecast keeps its old stamp: a failed download is no fresh forecast.
+    QCOMPARE(run.dump["store"]["forecastCacheTime"]["value"].toDouble(),
+             double(QDateTime::fromString(kNow, Qt::ISODate).toMSecsSinceEpoch()));
+}
+
+void StartupTest::noForecastAtAll()
+{
+    QTemporaryDir store;
+    DataServer failing({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none"),
+                        QStringLiteral("--fault"), QStringLiteral("/forecastCache/=empty")});
+    const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), kNow));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(stringList(run.dump["toasts"].toArray()), (QStringList{kB1, kB2, kC1}));
+    QCOMPARE(run.dump["loading"]["visible"].toBool(), true);
+    QVERIFY(stringList(run.dump["events"].toArray()).contains(QStringLiteral("finishedLoading")));
+    QVERIFY(!run.dump["store"].toObject().contains(QStringLiteral("forecastCacheTime")));
+}
+
+void StartupTest::raceDataUnreachable_data()
+{
+    QTest::addColumn<bool>("withStaleCache");
+    QTest::newRow("first start") << false;
+    QTest::newRow("stale cache") << true;
+}
+
+void StartupTest::raceDataUnreachable()
+{
+    QFETCH(bool, withStaleCache);
+    QTemporaryDir store;
+    QString now = kNow;
+    if (withStaleCache) {
+        DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+        QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
+        now = later(kNow, 24 * 3600000 + 1);
+    }
+    const AppRun run = runApp(kUntilIdle, appArgs(deadAddress(), store.path(), now));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(stringList(run.dump["toasts"].toArray()),
+             QStringList{QStringLiteral("Error loading the application data. Please check your internet "
+                                        "connection, ensure you are using the latest version, or try "
+                                        "reinstalling the application.")});
+    QCOMPARE(run.dump["loading"]["visible"].toBool(), true);
+    // No data set-up ran: no screen was built and, on a first start, not even the defaults.
+    QCOMPARE(run.dump["events"].toArray().size(), 0);
+    QCOMPARE(run.dump["store"].toObject().contains(QStringLiteral("degreeUnit")), withStaleCache);
+}
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "test_startup.moc"

@@ -1,0 +1,254 @@
+#include "platform/LocalStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace brisquel;
+
+Q_DECLARE_METATYPE(brisquel::StoreValue)
+
+class LocalStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void kindsSurviveReopening_data();
+    void kindsSurviveReopening();
+    void absentDiffersFromFalseAndZero();
+    void overwriteReplacesKind();
+    void secondHandleSeesWritesAtOnce();
+    void keysAreSorted();
+    void keysAreNeverSql();
+    void invalidFileIsSetAside_data();
+    void invalidFileIsSetAside();
+    void missingTest_data();
+    void missingTest();
+    void truthAndText_data();
+    void truthAndText();
+
+private:
+    QString dir() const { return m_dir->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir; ///< fresh for every test function
+};
+
+void LocalStoreTest::kindsSurviveReopening_data()
+{
+    QTest::addColumn<StoreValue>("value");
+    QTest::newRow("text") << StoreValue::text(QStringLiteral("&ned=uk&hl=en&gl=en"));
+    QTest::newRow("empty text") << StoreValue::text(QString());
+    QTest::newRow("number ms") << StoreValue::number(1766476800123.0);
+    QTest::newRow("fraction") << StoreValue::number(0.1);
+    QTest::newRow("zero") << StoreValue::number(0);
+    QTest::newRow("true") << StoreValue::boolean(true);
+    QTest::newRow("false") << StoreValue::boolean(false);
+    QTest::newRow("xml") << StoreValue::xml(QStringLiteral("<weatherdata><a b=\"1\"/></weatherdata>"));
+    QTest::newRow("text looking like a number") << StoreValue::text(QStringLiteral("0"));
+}
+
+void LocalStoreTest::kindsSurviveReopening()
+{
+    QFETCH(StoreValue, value);
+    {
+        LocalStore store(dir(), QStringLiteral("Brisquel"));
+        store.save(QStringLiteral("k"), value);
+    }
+    LocalStore reopened(dir(), QStringLiteral("Brisquel"));
+    const StoreValue back = reopened.load(QStringLiteral("k"));
+    QCOMPARE(back.kind, value.kind);
+    QCOMPARE(back.value, value.value);
+    QCOMPARE(back.value.typeId(), value.value.typeId());
+}
+
+void LocalStoreTest::absentDiffersFromFalseAndZero()
+{
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("GPRemind"), StoreValue::number(0));
+    store.save(QStringLiteral("showGraphValues"), StoreValue::boolean(false));
+
+    QVERIFY(store.contains(QStringLiteral("GPRemind")));
+    QVERIFY(store.contains(QStringLiteral("showGraphValues")));
+    QVERIFY(!store.contains(QStringLiteral("ignoreFP")));
+    QVERIFY(store.load(QStringLiteral("ignoreFP")).isAbsent());
+    QVERIFY(!store.load(QStringLiteral("GPRemind")).isAbsent());
+    QVERIFY(store.load(QStringLiteral("GPRemind")).isMissing());
+    QVERIFY(!store.load(QStringLiteral("showGraphValues")).isAbsent());
+}
+
+void LocalStoreTest::overwriteReplacesKind()
+{
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("GPRemind"), StoreValue::boolean(true));
+    store.save(QStringLiteral("GPRemind"), StoreValue::number(1));
+    QCOMPARE(store.load(QStringLiteral("GPRemind")).kind, StoreValue::Kind::Number);
+    QCOMPARE(store.keys(), QStringList{QStringLiteral("GPRemind")});
+}
+
+void LocalStoreTest::secondHandleSeesWritesAtOnce()
+{
+    LocalStore root(dir(), QStringLiteral("Brisquel"));
+    LocalStore push(dir(), QStringLiteral("Brisquel"));
+    QVERIFY(push.load(QStringLiteral("notificationID")).isAbsent());
+
+    push.save(QStringLiteral("notificationID"), StoreValue::text(QStringLiteral("abc")));
+    QCOMPARE(root.load(QStringLiteral("notificationID")).toText(), QStringLiteral("abc"));
+    root.save(QStringLiteral("notificationID"), StoreValue::text(QStringLiteral("def")));
+    QCOMPARE(push.load(QStringLiteral("notificationID")).toText(), QStringLiteral("def"));
+
+    // Committed to the file: a plain SQLite reader sees it too.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(root.filePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT kind, value FROM items WHERE key = 'notificationID'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("text"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("def"));
+        QSqlQuery v(db);
+        QVERIFY(v.exec(QStringLiteral("PRAGMA user_version")) && v.next());
+        QCOMPARE(v.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+}
+
+void LocalStoreTest::keysAreSorted()
+{
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    for (const char *key : {"timeZone", "degreeUnit", "speedUnit"})
+        store.save(QString::fromLatin1(key), StoreValue::text(QStringLiteral("x")));
+    QCOMPARE(store.keys(), (QStringList{QStringLiteral("degreeUnit"), QStringLiteral("speedUnit"),
+                                        QStringLiteral("timeZone")}));
+    QCOMPARE(store.filePath(), QDir(dir()).filePath(QStringLiteral("Brisquel.sqlite")));
+}
+
+void LocalStoreTest::keysAreNeverSql()
+{
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    const QString nasty = QStringLiteral("x'); DROP TABLE items; --");
+    store.save(nasty, StoreValue::text(QStringLiteral("it's")));
+    store.save(QStringLiteral("other"), StoreValue::boolean(true));
+    QCOMPARE(store.load(nasty).toText(), QStringLiteral("it's"));
+    QCOMPARE(store.keys().size(), 2);
+}
+
+void LocalStoreTest::invalidFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("sql"); // run on a fresh SQLite file when content is empty
+    QTest::newRow("not sqlite") << QByteArray("this is not a database, just text\n") << QString();
+    QTest::newRow("wrong schema") << QByteArray()
+                                  << QStringLiteral("CREATE TABLE other(a, b)");
+    QTest::newRow("wrong version") << QByteArray()
+                                   << QStringLiteral("CREATE TABLE items(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+}
+
+void LocalStoreTest::invalidFileIsSetAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, sql);
+    const QString path = QDir(dir()).filePath(QStringLiteral("Brisquel.sqlite"));
+    if (sql.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(sql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a valid store; set aside")));
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("degreeUnit"), StoreValue::text(QStringLiteral("c")));
+    QCOMPARE(store.load(QStringLiteral("degreeUnit")).toText(), QStringLiteral("c"));
+    QCOMPARE(store.keys(), QStringList{QStringLiteral("degreeUnit")});
+
+    const QStringList aside = QDir(dir()).entryList({QStringLiteral("Brisquel.sqlite.invalid-*")});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^Brisquel\\.sqlite\\.invalid-\\d{14}$")).match(aside.first()).hasMatch());
+    QFile kept(QDir(dir()).filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+}
+
+void LocalStoreTest::missingTest_data()
+{
+    QTest::addColumn<StoreValue>("value");
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("absent") << StoreValue() << true;
+    QTest::newRow("false") << StoreValue::boolean(false) << true;
+    QTest::newRow("true") << StoreValue::boolean(true) << false;
+    QTest::newRow("0") << StoreValue::number(0) << true;
+    QTest::newRow("NaN") << StoreValue::number(std::nan("")) << true;
+    QTest::newRow("1") << StoreValue::number(1) << false;
+    QTest::newRow("empty text") << StoreValue::text(QString()) << true;
+    QTest::newRow("text 0") << StoreValue::text(QStringLiteral("0")) << false;
+    QTest::newRow("text c") << StoreValue::text(QStringLiteral("c")) << false;
+    QTest::newRow("empty xml") << StoreValue::xml(QString()) << true;
+}
+
+void LocalStoreTest::missingTest()
+{
+    QFETCH(StoreValue, value);
+    QFETCH(bool, missing);
+    QCOMPARE(value.isMissing(), missing);
+}
+
+void LocalStoreTest::truthAndText_data()
+{
+    QTest::addColumn<StoreValue>("value");
+    QTest::addColumn<bool>("truth");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number"); // NaN: not numeric
+    const double nan = std::nan("");
+    QTest::newRow("absent") << StoreValue() << false << QString() << nan;
+    QTest::newRow("false") << StoreValue::boolean(false) << false << "false" << 0.0;
+    QTest::newRow("true") << StoreValue::boolean(true) << true << "true" << 1.0;
+    QTest::newRow("0") << StoreValue::number(0) << false << "0" << 0.0;
+    QTest::newRow("-0") << StoreValue::number(-0.0) << false << "0" << 0.0;
+    QTest::newRow("1") << StoreValue::number(1) << true << "1" << 1.0;
+    QTest::newRow("ms") << StoreValue::number(1766476800123.0) << true << "1766476800123" << 1766476800123.0;
+    QTest::newRow("0.1") << StoreValue::number(0.1) << true << "0.1" << 0.1;
+    QTest::newRow("-2.5") << StoreValue::number(-2.5) << true << "-2.5" << -2.5;
+    QTest::newRow("text 0") << StoreValue::text(QStringLiteral("0")) << false << "0" << 0.0;
+    QTest::newRow("text 12") << StoreValue::text(QStringLiteral("12")) << true << "12" << 12.0;
+    QTest::newRow("text true") << StoreValue::text(QStringLiteral("true")) << true << "true" << nan;
+    QTest::newRow("text word") << StoreValue::text(QStringLiteral("m")) << false << "m" << nan;
+    QTest::newRow("xml") << StoreValue::xml(QStringLiteral("<a/>")) << false << "<a/>" << nan;
+}
+
+void LocalStoreTest::truthAndText()
+{
+    QFETCH(StoreValue, value);
+    QFETCH(bool, truth);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    QCOMPARE(value.truth(), truth);
+    QCOMPARE(value.toText(), text);
+    if (std::isnan(number))
+        QVERIFY(std::isnan(value.toNumber()));
+    else
+        QCOMPARE(value.toNumber(), number);
+}
+
+QTEST_GUILESS_MAIN(LocalStoreTest)
+#include "LocalStoreTest.moc"

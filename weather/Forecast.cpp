@@ -1,0 +1,101 @@
+#include "weather/Forecast.h"
+
+#include "app/base/AppRoot.h"
+#include "app/base/Numbers.h"
+#include "schedule/EventTimes.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+namespace brisquel {
+
+namespace {
+
+QString childAttribute(const QDomElement &parent, const QString &child, const QString &attribute)
+{
+    return parent.firstChildElement(child).attribute(attribute);
+}
+
+std::optional<QString> optionalAttribute(const QDomElement &element, const QString &attribute)
+{
+    return element.hasAttribute(attribute) ? std::optional<QString>(element.attribute(attribute))
+                                           : std::nullopt;
+}
+
+ForecastPeriod periodFrom(const QDomElement &time)
+{
+    ForecastPeriod p;
+    p.from = time.attribute(QStringLiteral("from"));
+    p.to = time.attribute(QStringLiteral("to"));
+    p.symbolName = childAttribute(time, QStringLiteral("symbol"), QStringLiteral("name"));
+    const QDomElement rain = time.firstChildElement(QStringLiteral("precipitation"));
+    p.precipitation = rain.attribute(QStringLiteral("value"));
+    p.maxPrecipitation = optionalAttribute(rain, QStringLiteral("maxvalue"));
+    p.windDirectionDeg = childAttribute(time, QStringLiteral("windDirection"), QStringLiteral("deg"));
+    const QDomElement wind = time.firstChildElement(QStringLiteral("windSpeed"));
+    p.windSpeedMps = wind.attribute(QStringLiteral("mps"));
+    p.windSpeedName = wind.attribute(QStringLiteral("name"));
+    p.temperature = childAttribute(time, QStringLiteral("temperature"), QStringLiteral("value"));
+    return p;
+}
+
+std::optional<int> locationOffsetMinutes(const QDomElement &root)
+{
+    const QString text = root.firstChildElement(QStringLiteral("location"))
+                                 .firstChildElement(QStringLiteral("timezone"))
+                                 .attribute(QStringLiteral("utcoffsetMinutes"))
+                                 .trimmed();
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    return ok ? std::optional<int>(minutes) : std::nullopt;
+}
+
+QDateTime periodTime(const AppRoot &root, const QString &text, int raceOffsetMinutes)
+{
+    const QDateTime wallClock = parseWallClock(text);
+    if (!wallClock.isValid())
+        return {};
+    return root.unit(QStringLiteral("timeZoneT"), QVariant(wallClock), raceOffsetMinutes).toDateTime();
+}
+
+} // namespace
+
+double ForecastPeriod::rainMm() const
+{
+    return parseDecimal(precipitation, 0);
+}
+
+std::optional<double> ForecastPeriod::maxRainMm() const
+{
+    return maxPrecipitation ? std::optional<double>(parseDecimal(*maxPrecipitation, 0)) : std::nullopt;
+}
+
+ForecastDocument ForecastDocument::parse(const QString &text)
+{
+    ForecastDocument doc;
+    doc.text = text;
+    QDomDocument dom;
+    if (!dom.setContent(text))
+        return doc;
+    doc.parsed = true;
+    const QDomElement root = dom.documentElement();
+    doc.utcOffsetMinutes = locationOffsetMinutes(root);
+    const QDomElement tabular = root.firstChildElement(QStringLiteral("forecast"))
+                                        .firstChildElement(QStringLiteral("tabular"));
+    for (QDomElement time = tabular.firstChildElement(QStringLiteral("time")); !time.isNull();
+         time = time.nextSiblingElement(QStringLiteral("time")))
+        doc.periods.append(periodFrom(time));
+    return doc;
+}
+
+QDateTime periodStart(const AppRoot &root, const ForecastPeriod &p, int raceOffsetMinutes)
+{
+    return periodTime(root, p.from, raceOffsetMinutes);
+}
+
+QDateTime periodEnd(const AppRoot &root, const ForecastPeriod &p, int raceOffsetMinutes)
+{
+    return periodTime(root, p.to, raceOffsetMinutes);
+}
+
+} // namespace brisquel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace brisquel {
+
+/// Loader names of the two forecast downloads and their size estimates in bytes.
+inline const QString kDayLoaderName = QStringLiteral("forecasts");
+inline const QString kHourLoaderName = QStringLiteral("hourforecast");
+constexpr qint64 kDayLoaderEstimateBytes = 23000;
+constexpr qint64 kHourLoaderEstimateBytes = 11000;
+
+/// Cache windows in milliseconds: the season file and the forecasts.
+constexpr qint64 kRaceDataWindowMs = 86400000;  // 24 hours
+constexpr qint64 kForecastWindowMs = 1800000;   // 30 minutes
+
+/// Forecast service base, the race's yrnourl and the document name, joined as they stand.
+QString dayDocumentAddress(const QString &yrBase, const QString &yrnourl);
+QString hourDocumentAddress(const QString &yrBase, const QString &yrnourl);
+
+/// The caching proxy's address for a document: data server base, "forecastCache/f.php?u=", then
+/// the document address as it stands (its slashes and colon go out unencoded).
+QUrl proxyRequestAddress(const QString &dataServerBase, const QString &documentAddress);
+
+/// A downloaded forecast is taken when longer than 10 characters and parsing as XML.
+bool isAcceptedDownload(const QString &text);
+/// The completion step's check on the day document: longer than 30 characters.
+bool passesCompletionCheck(const QString &text);
+
+/// A cache stamp (milliseconds since the epoch) is fresh when present, not 0 and at most
+/// `windowMs` old at `now`; a missing or unreadable stamp is stale.
+bool isCacheFresh(std::optional<double> cacheTimeMs, const QDateTime &now, qint64 windowMs);
+
+} // namespace brisquel

@@ -1,0 +1,159 @@
+#include "weather/ForecastView.h"
+
+#include "app/base/AppRoot.h"
+#include "app/base/Tiles.h"
+#include "weather/Forecast.h"
+
+#include <QGraphicsScene>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace brisquel {
+
+QList<PeriodSpan> periodSpans(const AppRoot &root, const ForecastDocument &document,
+                              int raceOffsetMinutes)
+{
+    QList<PeriodSpan> spans;
+    spans.reserve(document.periods.size());
+    for (const ForecastPeriod &p : document.periods)
+        spans.append({periodStart(root, p, raceOffsetMinutes), periodEnd(root, p, raceOffsetMinutes)});
+    return spans;
+}
+
+QList<double> temperaturesAt(const AppRoot &root, const ForecastDocument &document,
+                             const QList<int> &positions)
+{
+    QList<double> degrees;
+    degrees.reserve(positions.size());
+    for (int i : positions)
+        degrees.append(root.unit(QStringLiteral("degree"), document.periods[i].temperature, {}, true)
+                           .toDouble());
+    return degrees;
+}
+
+QList<int> allPositions(const ForecastDocument &document)
+{
+    QList<int> positions;
+    for (int i = 0; i < document.periods.size(); ++i)
+        positions.append(i);
+    return positions;
+}
+
+Layer::Layer(QGraphicsItem *parent, const QString &name) : QGraphicsObject(parent)
+{
+    setFlag(ItemHasNoContents);
+    if (!name.isEmpty())
+        setObjectName(name);
+}
+
+TextStyle chartLabelStyle(int pixelSize, Qt::Alignment alignment, double lineSpacingPx)
+{
+    TextStyle style = precipFormat();
+    style.font.setPixelSize(pixelSize);
+    style.alignment = alignment;
+    style.lineSpacingPx = lineSpacingPx;
+    return style;
+}
+
+FieldText::FieldText(const QString &text, const QRectF &field, const TextStyle &style,
+                     QGraphicsItem *parent)
+    : QGraphicsItem(parent), m_text(text), m_field(field), m_style(style)
+{
+}
+
+void FieldText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->setFont(m_style.font);
+    painter->setPen(m_style.color);
+    const QFontMetricsF metrics(m_style.font);
+    const double lineHeight = metrics.height() + m_style.lineSpacingPx;
+    QRectF line(m_field.left(), m_field.top(), m_field.width(), metrics.height());
+    for (const QString &text : m_text.split(QLatin1Char('\n'))) {
+        painter->drawText(line, int(m_style.alignment | Qt::AlignTop) | Qt::TextDontClip, text);
+        line.translate(0, lineHeight);
+    }
+}
+
+QGraphicsItem *fadingLine(QGraphicsItem *parent, double x, double width, double height,
+                          QColor colour, double topOpacity, double bottomOpacity)
+{
+    QLinearGradient fade(0, 0, 0, height);
+    QColor top = colour, bottom = colour;
+    top.setAlphaF(float(topOpacity));
+    bottom.setAlphaF(float(bottomOpacity));
+    fade.setColorAt(0, top);
+    fade.setColorAt(0.6, bottom);
+    fade.setColorAt(1, bottom);
+    auto *line = new QGraphicsRectItem(QRectF(x, 0, width, height), parent);
+    line->setPen(Qt::NoPen);
+    line->setBrush(fade);
+    return line;
+}
+
+QGraphicsItem *filledRect(QGraphicsItem *parent, const QRectF &rect, QColor colour, double opacity)
+{
+    auto *item = new QGraphicsRectItem(rect, parent);
+    item->setPen(Qt::NoPen);
+    item->setBrush(colour);
+    item->setOpacity(opacity);
+    return item;
+}
+
+QGraphicsItem *waterDrop(QGraphicsItem *parent, const QSizeF &size, QColor colour)
+{
+    const double w = size.width(), h = size.height();
+    QPainterPath drop(QPointF(0, 0));
+    drop.cubicTo(QPointF(w * 0.15, h * 0.3), QPointF(w / 2, h * 0.45), QPointF(w / 2, h - w / 2));
+    drop.arcTo(QRectF(-w / 2, h - w, w, w), 0, -180);
+    drop.cubicTo(QPointF(-w / 2, h * 0.45), QPointF(-w * 0.15, h * 0.3), QPointF(0, 0));
+    auto *item = new QGraphicsPathItem(drop, parent);
+    item->setPen(Qt::NoPen);
+    item->setBrush(colour);
+    return item;
+}
+
+QGraphicsObject *windVane(QGraphicsItem *parent, double diameter)
+{
+    auto *vane = new Layer(parent, QStringLiteral("windvane_mc"));
+    const double r = diameter / 2;
+    auto *ring = new QGraphicsEllipseItem(QRectF(-r, -r, diameter, diameter), vane);
+    ring->setPen(QPen(QColor(255, 255, 255, 90), 1));
+    ring->setBrush(QColor(255, 255, 255, 18));
+    // The arrow shows where the wind blows to, pointing up before it is turned.
+    auto *arrow = new Layer(vane, QStringLiteral("arrow"));
+    QPainterPath head;
+    head.moveTo(0, -r * 0.8);
+    head.lineTo(r * 0.4, r * 0.55);
+    head.lineTo(0, r * 0.3);
+    head.lineTo(-r * 0.4, r * 0.55);
+    head.closeSubpath();
+    auto *shape = new QGraphicsPathItem(head, arrow);
+    shape->setPen(Qt::NoPen);
+    shape->setBrush(QColor(0x33B5E5));
+    return vane;
+}
+
+void TapTracker::press(const QPointF &scenePos)
+{
+    m_down.start();
+    m_downPos = scenePos;
+}
+
+bool TapTracker::release(const QPointF &scenePos)
+{
+    const bool tap = m_down.isValid() && isSessionTap(m_down.elapsed(), m_downPos, scenePos);
+    m_down.invalidate();
+    return tap;
+}
+
+QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent)
+{
+    QGraphicsItem *tiles = splitBitmapToMC(drawing);
+    delete drawing;
+    if (tiles)
+        tiles->setParentItem(parent);
+    return tiles;
+}
+
+} // namespace brisquel

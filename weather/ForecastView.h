@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/base/TextStyles.h"
+#include "weather/ForecastRules.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGraphicsObject>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+namespace brisquel {
+
+class AppRoot;
+struct ForecastDocument;
+
+/// Converted start and end of every period of a document, in document order.
+QList<PeriodSpan> periodSpans(const AppRoot &root, const ForecastDocument &document,
+                              int raceOffsetMinutes);
+/// Temperatures of the periods at `positions`, in the user's unit, as numbers.
+QList<double> temperaturesAt(const AppRoot &root, const ForecastDocument &document,
+                             const QList<int> &positions);
+/// Every position of a document, 0 .. periods - 1.
+QList<int> allPositions(const ForecastDocument &document);
+
+/// An empty container that groups drawn children; named containers are found by object name.
+class Layer : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit Layer(QGraphicsItem *parent = nullptr, const QString &name = {});
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+/// The charts' small labels: the shared precipitation format at another size, alignment and
+/// line spacing (pixels, negative tightens).
+TextStyle chartLabelStyle(int pixelSize, Qt::Alignment alignment, double lineSpacingPx);
+
+/// A fixed-size text field drawn straight into its rectangle (charts hold dozens of them, so
+/// they skip the text-document machinery).
+class FieldText : public QGraphicsItem {
+public:
+    FieldText(const QString &text, const QRectF &field, const TextStyle &style,
+              QGraphicsItem *parent = nullptr);
+    QString text() const { return m_text; }
+    QRectF boundingRect() const override { return m_field; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+
+private:
+    QString m_text;
+    QRectF m_field;
+    TextStyle m_style;
+};
+
+/// A vertical line `width` wide from y = 0 to `height` at x, fading from `topOpacity` at the top
+/// to `bottomOpacity` further down.
+QGraphicsItem *fadingLine(QGraphicsItem *parent, double x, double width, double height,
+                          QColor colour, double topOpacity, double bottomOpacity);
+/// A filled rectangle without outline.
+QGraphicsItem *filledRect(QGraphicsItem *parent, const QRectF &rect, QColor colour,
+                          double opacity = 1);
+/// A water drop `size` large with its top centre at the item's origin.
+QGraphicsItem *waterDrop(QGraphicsItem *parent, const QSizeF &size, QColor colour);
+/// A wind vane `diameter` across, centred on its origin, named "windvane_mc"; its child
+/// "arrow" points north and is turned by the caller.
+QGraphicsObject *windVane(QGraphicsItem *parent, double diameter);
+
+/// Recognises a tap of the session views from touch-down and touch-up positions (scene units).
+class TapTracker {
+public:
+    void press(const QPointF &scenePos);
+    /// Whether the touch-up completes a tap; forgets the touch-down either way.
+    bool release(const QPointF &scenePos);
+
+private:
+    QElapsedTimer m_down;
+    QPointF m_downPos;
+};
+
+/// Renders a finished drawing once and returns it as tiles placed where the drawing was; the
+/// drawing itself is deleted. Null for an empty drawing.
+QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent);
+
+} // namespace brisquel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "weather/Forecast.h"
+#include "weather/ForecastRules.h"
+
+#include <QDateTime>
+#include <QGraphicsObject>
+
+namespace brisquel {
+
+class AppRoot;
+
+/// The small hour-by-hour (or day) chart of a session forecast: rain bars with their maximum,
+/// drops and amounts, hour or day labels, and a faint temperature curve behind. Drawn once,
+/// when first placed on a scene or on draw(), and shown as a tiled image.
+class hourForecaster : public QGraphicsObject {
+    Q_OBJECT
+public:
+    /// `width` x `height` in units (157 x 68 small, 158 x 68 enlarged); `mode` "hour" or "day";
+    /// `raceOffsetMinutes` east of UTC for every period time.
+    hourForecaster(AppRoot &root, int width, int height, const ForecastDocument &forecast,
+                   const QDateTime &sessionStart, const QString &mode, int raceOffsetMinutes,
+                   QGraphicsItem *parent = nullptr);
+
+    /// Computes and draws once; later calls do nothing. Emits failed() when nothing is selected.
+    void draw();
+    bool isDrawn() const { return m_drawn; }
+    const ChartSelection &selection() const { return m_selection; }
+    double blockWidth() const { return hourBlockWidth(m_width, int(m_selection.bars.size())); }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+signals:
+    /// No period of the document belongs to the session; nothing is drawn.
+    void failed();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    QGraphicsItem *buildDrawing(const QList<PeriodSpan> &spans);
+    void drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod &p, const PeriodSpan &span,
+                   bool newDay);
+    void drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels);
+
+    AppRoot &m_root;
+    int m_width;
+    int m_height;
+    ForecastDocument m_forecast;
+    QDateTime m_sessionStart;
+    ForecastMode m_mode;
+    int m_raceOffsetMinutes;
+    ChartSelection m_selection;
+    bool m_drawn = false;
+};
+
+} // namespace brisquel

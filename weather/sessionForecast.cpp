@@ -1,0 +1,250 @@
+#include "weather/sessionForecast.h"
+
+#include "app/base/AppRoot.h"
+#include "app/base/Fonts.h"
+#include "app/base/Numbers.h"
+#include "app/base/TextStyles.h"
+#include "platform/DownloadQueue.h"
+#include "weather/SessionZoomHost.h"
+#include "weather/hourForecaster.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QLinearGradient>
+#include <QPen>
+
+namespace brisquel {
+
+namespace {
+
+constexpr qint64 kHourMs = 3600 * 1000;
+constexpr double kChartTop = 152;
+constexpr double kImageSize = 62;
+constexpr double kNotAvailableBox = 230;   // height the not-available text is centred in
+const QColor kSecondary(0x999999);
+const QColor kLight(0xCCCCCC);
+const QString kImageItem = QStringLiteral("image");
+
+QGraphicsTextItem *namedText(const QString &name, const QString &text, const QFont &font,
+                             const QColor &colour, QGraphicsItem *parent)
+{
+    QGraphicsTextItem *item = createTextItem(text, font, colour, parent);
+    item->setObjectName(name);
+    return item;
+}
+
+} // namespace
+
+sessionForecast::sessionForecast(AppRoot &root, SessionZoomHost &host,
+                                 const ForecastDocument &hourData, const ForecastDocument &dayData,
+                                 const QDateTime &sessionStart, double lengthHours,
+                                 const QString &sessionName, int raceOffsetMinutes,
+                                 QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_root(root), m_host(host), m_hourData(hourData),
+      m_dayData(dayData), m_sessionStart(sessionStart),
+      m_sessionEnd(sessionStart.addMSecs(qint64(lengthHours * kHourMs))),
+      m_sessionName(sessionName), m_raceOffsetMinutes(raceOffsetMinutes)
+{
+    setObjectName(QStringLiteral("sessionForecast"));
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QRectF sessionForecast::boundingRect() const
+{
+    return QRectF(0, 0, kWidth, kHeight);
+}
+
+QVariant sessionForecast::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSceneHasChanged && value.value<QGraphicsScene *>())
+        build();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+const ForecastDocument &sessionForecast::usedDocument() const
+{
+    return m_mode == ForecastMode::Hour ? m_hourData : m_dayData;
+}
+
+void sessionForecast::build()
+{
+    if (m_state != State::Pending)
+        return;
+    const QList<PeriodSpan> hourSpans = periodSpans(m_root, m_hourData, m_raceOffsetMinutes);
+    m_mode = modeForCount(countHourWindow(hourSpans, m_sessionStart));
+    const QList<PeriodSpan> spans = m_mode == ForecastMode::Hour
+        ? hourSpans
+        : periodSpans(m_root, m_dayData, m_raceOffsetMinutes);
+    if (spans.isEmpty()) {
+        showNotAvailable(noForecastText(m_sessionName), false);
+        return;
+    }
+    m_match = searchSession(spans, m_sessionStart, m_sessionEnd);
+    if (!dayCheck(m_sessionStart, m_sessionEnd, spans[m_match.match])) {
+        showNotAvailable(notAvailableMessage(), false);
+        return;
+    }
+    showAccepted(usedDocument().periods[m_match.match]);
+}
+
+QString sessionForecast::errorText() const
+{
+    return m_errorText ? m_errorText->toPlainText() : QString();
+}
+
+QString sessionForecast::notAvailableMessage() const
+{
+    if (!m_match.lastStart)
+        return noForecastText(m_sessionName);
+    const int days = daysUntilForecast(m_sessionStart, *m_match.lastStart);
+    return notAvailableText([this](const QString &text) { return m_root._(text); },
+                            m_sessionName, days);
+}
+
+void sessionForecast::showAccepted(const ForecastPeriod &period)
+{
+    m_state = State::Accepted;
+    m_display.sessionName = m_sessionName;
+    m_display.temperature = m_root.unit(QStringLiteral("degree"), period.temperature).toString();
+    m_display.condition = m_root._(period.symbolName);
+    m_display.windSpeed = m_root.unit(QStringLiteral("windspeed"), period.windSpeedMps).toString();
+    m_display.wind = m_root._(period.windSpeedName);
+    m_display.windDirectionDeg = parseDecimal(period.windDirectionDeg);
+    m_imageAddress = QUrl(m_root.dataServerBase().toString() + QStringLiteral("img/states/")
+                          + QString(period.symbolName).remove(QLatin1Char(' '))
+                          + QStringLiteral(".png"));
+
+    QLinearGradient shade(0, 0, 0, kHeight);
+    shade.setColorAt(0, QColor(0x262626));
+    shade.setColorAt(1, QColor(0x181818));
+    auto *background = new QGraphicsRectItem(boundingRect(), this);
+    background->setPen(Qt::NoPen);
+    background->setBrush(shade);
+    m_background = background;
+    buildUpperBlock();
+
+    m_tappable = true;
+    m_chart = new hourForecaster(m_root, 157, 68, usedDocument(), m_sessionStart,
+                                 modeName(m_mode), m_raceOffsetMinutes, this);
+    m_chart->setY(kChartTop);
+    connect(m_chart, &hourForecaster::failed, this, &sessionForecast::onChartFailed);
+    m_chart->draw();
+    loadWeatherImage();
+}
+
+void sessionForecast::buildUpperBlock()
+{
+    m_upper = new Layer(this, QStringLiteral("upperSession"));
+    QGraphicsTextItem *name = namedText(QStringLiteral("sessionName"), m_display.sessionName,
+                                        Fonts::mediumItalic(16), Qt::white, m_upper);
+    setTextBlock(name, kWidth, Qt::AlignHCenter);
+    name->setPos(0, 6);
+
+    m_imageItem = new QGraphicsPixmapItem(m_upper);
+    m_imageItem->setObjectName(QStringLiteral("weather_image"));
+    m_imageItem->setPos(6, 34);
+    m_imageItem->setOpacity(0.8);
+    m_imageItem->setTransformationMode(Qt::SmoothTransformation);
+
+    QGraphicsTextItem *temperature = namedText(QStringLiteral("temperature_txt"),
+                                               m_display.temperature, Fonts::thin(34), Qt::white,
+                                               m_upper);
+    setTextBlock(temperature, 84, Qt::AlignRight);
+    temperature->setPos(kWidth - 84 - 6, 42);
+
+    QGraphicsObject *vane = windVane(m_upper, 30);
+    vane->setPos(24, 124);
+    if (auto *arrow = vane->findChild<QGraphicsObject *>(QStringLiteral("arrow")))
+        arrow->setRotation(m_display.windDirectionDeg);
+    QGraphicsTextItem *speed = namedText(QStringLiteral("windspeed_txt"), m_display.windSpeed,
+                                         Fonts::light(15), Qt::white, m_upper);
+    speed->setPos(46, 104);
+    QGraphicsTextItem *wind = namedText(QStringLiteral("wind_txt"), m_display.wind,
+                                        Fonts::light(11), kSecondary, m_upper);
+    setTextBlock(wind, kWidth - 50, Qt::AlignLeft);
+    wind->setPos(46, 124);
+}
+
+void sessionForecast::loadWeatherImage()
+{
+    if (!m_root.dataServerBase().isValid() || m_root.dataServerBase().isEmpty())
+        return;
+    m_imageQueue = new DownloadQueue(QStringLiteral("sessionImage"), this);
+    connect(m_imageQueue, &DownloadQueue::itemCompleted, this, [this](const QString &item) {
+        showWeatherImage(m_imageQueue->image(item));
+    });
+    m_imageQueue->append(kImageItem, m_imageAddress, DownloadQueue::Kind::Image);
+    m_imageQueue->start();
+}
+
+void sessionForecast::showWeatherImage(const QImage &image)
+{
+    m_weatherImage = image;
+    if (!m_imageItem || image.isNull())
+        return;
+    m_imageItem->setPixmap(QPixmap::fromImage(image.scaled(
+        int(kImageSize), int(kImageSize), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void sessionForecast::onChartFailed()
+{
+    showNotAvailable(notAvailableMessage(), true);
+}
+
+void sessionForecast::showNotAvailable(const QString &text, bool tappable)
+{
+    m_state = State::NotAvailable;
+    m_tappable = tappable;
+    if (m_chart)
+        m_chart->deleteLater();
+    m_chart = nullptr;
+    delete m_upper;
+    m_upper = nullptr;
+    m_imageItem = nullptr;
+    delete m_background;
+    m_background = nullptr;
+
+    m_notAvailable = new Layer(this, QStringLiteral("sessionForecastNA"));
+    namedText(QStringLiteral("sessionName"), QString(), Fonts::mediumItalic(16), Qt::white,
+              m_notAvailable);
+    m_errorText = namedText(QStringLiteral("error_txt"), text, Fonts::light(14), kLight,
+                            m_notAvailable);
+    setTextBlock(m_errorText, kWidth - 16, Qt::AlignHCenter);
+    const QRectF box = m_errorText->boundingRect();
+    m_errorText->setPos((kWidth - box.width()) / 2, (kNotAvailableBox - box.height()) / 2);
+}
+
+void sessionForecast::openZoom()
+{
+    SessionZoomView *zoom = m_host.sessionZoom();
+    if (!zoom)
+        return;
+    zoom->fill(m_display);
+    zoom->setWeatherImage(m_weatherImage);
+    auto *chart = new hourForecaster(m_root, 158, 68, usedDocument(), m_sessionStart,
+                                     modeName(m_mode), m_raceOffsetMinutes);
+    zoom->setChart(chart);
+    chart->draw();
+    m_host.toggleSessions();
+}
+
+void sessionForecast::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_tappable) {
+        event->ignore();
+        return;
+    }
+    m_tap.press(event->scenePos());
+    event->accept();
+}
+
+void sessionForecast::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_tappable && m_tap.release(event->scenePos()))
+        openZoom();
+}
+
+} // namespace brisquel

@@ -1,0 +1,142 @@
+#include "weather/weekForecaster.h"
+
+#include "app/base/AppRoot.h"
+#include "history/lineChart.h"
+#include "platform/ScrollViewport.h"
+#include "weather/ForecastRules.h"
+#include "weather/ForecastView.h"
+
+#include <QGraphicsScene>
+#include <QPen>
+
+#include <algorithm>
+
+namespace brisquel {
+
+namespace {
+
+constexpr double kStripTop = 15;     // bar layer and curve, below the day labels
+const QSizeF kFrame(445, 220);
+const QPointF kFramePos(30, -5);
+const QColor kGrid(0xCCCCCC);
+constexpr QRgb kScaleLabel = 0xEEEEEE;
+
+} // namespace
+
+weekForecaster::weekForecaster(AppRoot &root, const QString &width,
+                               const ForecastDocument &forecast, int raceOffsetMinutes,
+                               QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_root(root), m_forecast(forecast),
+      m_raceOffsetMinutes(raceOffsetMinutes)
+{
+    Q_UNUSED(width);
+    setObjectName(QStringLiteral("weekForecaster"));
+    setFlag(ItemHasNoContents);
+    auto *scale = new Layer(this, QStringLiteral("scaleLabels"));
+    scale->setY(12);
+    m_scaleLayer = scale;
+    m_viewport = new ScrollViewport(ScrollViewport::Direction::Horizontal, kFrame, this);
+    m_viewport->setPos(kFramePos);
+}
+
+QRectF weekForecaster::boundingRect() const
+{
+    return QRectF(kFramePos, kFrame).united(QRectF(0, 0, kFramePos.x(), kFrame.height()));
+}
+
+QVariant weekForecaster::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSceneHasChanged && value.value<QGraphicsScene *>())
+        draw();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void weekForecaster::draw()
+{
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    if (m_forecast.isEmpty())
+        return;
+    auto *strip = new Layer;
+    QGraphicsItem *bars = buildBars();
+    drawCurve(strip);
+    bars->setParentItem(strip);
+    bars->setY(kStripTop);
+
+    auto *content = new Layer(nullptr, QStringLiteral("weekStrip"));
+    auto *background = new QGraphicsRectItem(QRectF(0, 0, m_stripWidth, kFrame.height()), content);
+    background->setPen(Qt::NoPen);
+    background->setBrush(Qt::transparent);
+    replaceByTiles(strip, content);
+    m_scrollBackground = content;
+    m_viewport->setContent(content);
+    m_viewport->refresh();
+}
+
+QGraphicsItem *weekForecaster::buildBars()
+{
+    const QList<PeriodSpan> spans = periodSpans(m_root, m_forecast, m_raceOffsetMinutes);
+    auto *bars = new Layer;
+    std::optional<int> previousDay;
+    std::optional<int> lastLabel;
+    const QString today = m_root._(QStringLiteral("Today"));
+    const QStringList dayNames = m_root.dayNamesFull();
+    const double g = kWeekGauge;
+    for (int i = 0; i < spans.size(); ++i) {
+        const ForecastPeriod &p = m_forecast.periods[i];
+        const QDateTime &start = spans[i].start;
+        const double x = i * kWeekBlockWidth;
+        const double rain = p.rainMm();
+        const QColor colour = weekBarColour(rain);
+        const double rainHeight = barHeight(rain, kWeekFullScaleMm, g);
+        filledRect(bars, QRectF(x + 2, g - rainHeight, 32, rainHeight), colour);
+        if (const auto max = p.maxRainMm()) {
+            const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
+            filledRect(bars, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
+        }
+        auto *cell = new QGraphicsRectItem(QRectF(x, 0, kWeekBlockWidth, g), bars);
+        cell->setPen(QPen(kGrid, 1));
+        cell->setOpacity(0.1);
+        const bool newDay = opensNewDay(previousDay, start);
+        if (newDay) {
+            filledRect(bars, QRectF(x, 0, 2, g), kGrid, 0.5);
+            new FieldText(weekDayLabel(i, start, dayNames, today),
+                          QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop),
+                          chartLabelStyle(11, Qt::AlignLeft, 0), bars);
+            lastLabel = i;
+        }
+        if (rain > 0)
+            new FieldText(weekAmountLabel(p.precipitation),
+                          QRectF(x, g * 3 / 4, kWeekBlockWidth, 30), precipFormat(), bars);
+        new FieldText(weekHourLabel(start), QRectF(x, g, kWeekBlockWidth, 16),
+                      chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
+        previousDay = start.date().day();
+    }
+    m_stripWidth = weekStripWidth(int(spans.size()), lastLabel);
+    return bars;
+}
+
+void weekForecaster::drawCurve(QGraphicsItem *strip)
+{
+    const QList<double> degrees = temperaturesAt(m_root, m_forecast, allPositions(m_forecast));
+    auto *curve = new lineChart(strip);
+    curve->chartLabelColor = kScaleLabel;
+    curve->vertLabelColor = kScaleLabel;
+    curve->skipFirst = *std::min_element(degrees.begin(), degrees.end()) < 0;
+    curve->markLabels = false;
+    curve->graphlabels = false;
+    curve->borderLines = true;
+    curve->redirectMarkLabelsTo = m_scaleLayer;
+    curve->markLabelStartLine = true;
+    curve->markLines = true;
+    curve->fullWidth = true;
+    curve->fullHeight = true;
+    curve->markLabelSymbol = QStringLiteral("°");
+    curve->chartWidth = int(m_stripWidth) + 19;
+    curve->chartHeight = int(kWeekGauge);
+    curve->createChart(degrees);
+    curve->setPos(0, kStripTop);
+}
+
+} // namespace brisquel
