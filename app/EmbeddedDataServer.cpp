@@ -67,9 +67,11 @@ void EmbeddedDataServer::stop()
     if (!m_process)
         return;
     m_process->disconnect(this);
-    // The server holds nothing worth a graceful end; the process object reaps it.
-    if (m_process->state() != QProcess::NotRunning)
+    // The server holds nothing worth a graceful end; reaping it is all that is left at exit.
+    if (m_process->state() != QProcess::NotRunning) {
         m_process->kill();
+        m_process->waitForFinished(1000);
+    }
     delete m_process;
     m_process = nullptr;
 }

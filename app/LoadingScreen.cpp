@@ -1,6 +1,7 @@
 #include "app/LoadingScreen.h"
 
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 
 #include <QBrush>
 #include <QGraphicsRectItem>
@@ -38,7 +39,7 @@ LoadingScreen::LoadingScreen(int stageWidth, int stageHeight, QGraphicsItem *par
     track->setBrush(QColor(255, 255, 255, 30));
 
     m_bar = new QGraphicsRectItem(0, 0, kBarWidth, kBarHeight, this);
-    m_bar->setObjectName(QStringLiteral("loadBar"));
+    setItemName(m_bar, QStringLiteral("loadBar"));
     m_bar->setPos(track->pos());
     m_bar->setPen(Qt::NoPen);
     m_bar->setBrush(QColor(0x33B5E5));

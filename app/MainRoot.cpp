@@ -12,7 +12,11 @@
 #include "platform/DownloadQueue.h"
 #include "platform/LocalStore.h"
 #include "platform/Stage.h"
+#include "schedule/ui/UpcomingPanel_m.h"
+#include "schedule/ui/_calendarPanel.h"
 #include "schedule/ui/gpHeader.h"
+#include "weather/weekForecaster.h"
+#include "platform/ScrollViewport.h"
 #include "settings/Localisation.h"
 #include "weather/ForecastFeed.h"
 
@@ -51,14 +55,12 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
     QGraphicsScene *scene = stage->scene();
 
     // The shared base: buttons on the header, the menu hidden off-stage, the loading screen on top.
-    m_menuButton = new HeaderButton(HeaderButton::Kind::Menu);
-    m_menuButton->setPos(10, 22.15);
-    m_menuButton->setZValue(kHeaderButtonsZ);
-    scene->addItem(m_menuButton);
-    m_shareButton = new HeaderButton(HeaderButton::Kind::Share);
-    m_shareButton->setPos(430, 22.15);
-    m_shareButton->setZValue(kHeaderButtonsZ);
-    scene->addItem(m_shareButton);
+    m_menuButton = HeaderButton::menuButton();
+    m_shareButton = HeaderButton::shareButton();
+    for (HeaderButton *button : {m_menuButton, m_shareButton}) {
+        button->setZValue(kHeaderButtonsZ);
+        scene->addItem(button);
+    }
 
     m_slideMenu = new SlideMenu(*this);
     m_slideMenu->setZValue(kMenuZ);
@@ -85,7 +87,19 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
     startWithServices();
 }
 
-main::~main() = default;
+main::~main()
+{
+    // The kept panels live outside the content area between openings; they are the root's.
+    delete m_upcomingPanel;
+    delete m_calendarPanel;
+}
+
+bool main::onWeekChart(QGraphicsItem *target) const
+{
+    const weekForecaster *chart = m_upcomingPanelOnStage ? m_upcomingPanelOnStage->weekChart() : nullptr;
+    return chart && target
+            && (target == chart->scrollBackground() || chart->scrollViewport()->isAncestorOf(target));
+}
 
 void main::startWithServices()
 {
@@ -158,8 +172,6 @@ void main::appdataSetter(const QString &downloadedRaceData)
 
 void main::appdataHandlerHandler()
 {
-    if (m_header)
-        m_header->setTitle(QStringLiteral("Brisquel"));
     wireSharedStart();
     createHeader();
     m_buttons = {QStringLiteral("OK")};
@@ -189,13 +201,10 @@ void main::wireSharedStart()
         return;
     m_sharedStartWired = true;
     connect(m_menuButton, &HeaderButton::tapped, this, &main::onMenuKey);
-    connect(stage(), &Stage::touchDown, m_slideMenu, &SlideMenu::handleSwipe);
-    connect(stage(), &Stage::touchMove, m_slideMenu, &SlideMenu::handleMouseMove);
-    connect(stage(), &Stage::touchUp, m_slideMenu, &SlideMenu::handleRelease);
+    m_mainViewport->setSmallScreen(smallScreen(stage()->facts().fullScreen, stage()->facts().dpi));
+    m_slideMenu->followTouches(*stage());
     connect(m_slideMenu, &SlideMenu::entryChosen, this, &main::buttonClick);
-    m_slideMenu->setScrollsSideways([this](QGraphicsItem *target) {
-        return m_upcomingPanelOnStage && m_upcomingPanelOnStage->ownsSidewaysScroll(target);
-    });
+    m_slideMenu->setWeekChartTest([this](QGraphicsItem *target) { return onWeekChart(target); });
     connect(stage(), &Stage::stageEvent, this, [this](const QString &name) {
         if (name == QLatin1String("MainViewportReady"))
             loadContinue();
@@ -205,7 +214,7 @@ void main::wireSharedStart()
 void main::createHeader()
 {
     delete m_header;
-    m_header = new gpHeader(*this, QStringLiteral("Brisquel"));
+    m_header = new gpHeader(*this, stage()->facts(), drawBrisquelLogo(128), QStringLiteral("Brisquel"));
     m_header->setZValue(kHeaderZ);
     scene()->addItem(m_header);
 }

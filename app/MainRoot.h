@@ -4,6 +4,8 @@
 #include "app/utils/DefaultUtils.h"
 #include "schedule/NextRace.h"
 #include "schedule/RaceData.h"
+#include "schedule/ui/UpcomingPanel_m.h"
+#include "schedule/ui/_calendarPanel.h"
 #include "weather/Forecast.h"
 
 #include <QPointer>
@@ -17,8 +19,6 @@ class HeaderButton;
 class LoadingScreen;
 class MainViewport;
 class SlideMenu;
-class UpcomingPanel_m;
-class _calendarPanel;
 class gpHeader;
 
 /// The application root: start-up with its caches and failure messages, the main screen with
@@ -88,6 +88,7 @@ private:
     bool zoomOpen() const;
     void closeZoom();
     QString categoryName() const;
+    bool onWeekChart(QGraphicsItem *target) const;
 
     LaunchSettings m_settings;
     QUrl m_yrBase;

@@ -48,14 +48,11 @@ public:
 
 } // namespace
 
-MainViewport::MainViewport(AppRoot &root, qreal headerHeightPx, bool smallScreen,
-                           QGraphicsItem *parent)
+MainViewport::MainViewport(AppRoot &root, QGraphicsItem *parent)
     : ScrollViewport(Direction::Vertical, QSizeF(kWidthPx, kSmallHeightPx), parent),
-      m_root(root), m_headerHeight(headerHeightPx), m_smallScreen(smallScreen),
-      m_contentArea(new ContentArea)
+      m_root(root), m_contentArea(new ContentArea)
 {
     setObjectName(QStringLiteral("_MainViewport"));
-    setPos(0, headerHeightPx);
     setContent(m_contentArea);
     m_hint = new ScrollHint(this);
     m_hint->setPos(root.stageWidth() - kHintWidthPx - kHintMarginPx, 0);
@@ -86,6 +83,12 @@ void MainViewport::clear()
     }
 }
 
+QGraphicsObject *MainViewport::shownPanel() const
+{
+    const auto children = m_contentArea->childItems();
+    return children.isEmpty() ? nullptr : children.first()->toGraphicsObject();
+}
+
 bool MainViewport::shows(const QGraphicsItem *panel) const
 {
     return panel && panel->parentItem() == m_contentArea;
@@ -96,8 +99,8 @@ void MainViewport::toggleViewportSize(const QString &size, bool backpaper, bool 
 {
     if (!endCall)
         scrollTo(0);
-    const qreal height = size == QLatin1String("big") ? m_root.stageHeight() - m_headerHeight
-                                                       : kSmallHeightPx;
+    // The viewport stands at y = header height.
+    const qreal height = size == QLatin1String("big") ? m_root.stageHeight() - y() : kSmallHeightPx;
     setFrameSize(QSizeF(kWidthPx, height));
     if (endCall) {
         if (backpaper && m_smallScreen)

@@ -26,9 +26,9 @@ public:
     static constexpr qreal kBackdropY = 118;
     static constexpr qreal kBackdropHeightPx = 630;
 
-    /// Placed at y = `headerHeightPx`; `smallScreen` is the root's small-screen flag.
-    MainViewport(AppRoot &root, qreal headerHeightPx, bool smallScreen,
-                 QGraphicsItem *parent = nullptr);
+    /// The root places the viewport at y = header height; the "big" size fills the stage below
+    /// that y.
+    explicit MainViewport(AppRoot &root, QGraphicsItem *parent = nullptr);
     ~MainViewport() override;
 
     /// The content area "_contentContainer".
@@ -39,6 +39,10 @@ public:
     void clear();
     /// Whether `panel` is in the content area now.
     bool shows(const QGraphicsItem *panel) const;
+    /// The panel in the content area (the first one placed); null when it is empty.
+    QGraphicsObject *shownPanel() const;
+    /// The root's small-screen flag, which decides whether the backdrop is laid.
+    void setSmallScreen(bool small) { m_smallScreen = small; }
 
     /// Sizes the viewport: "big" fills the stage under the header, anything else is 286.55 high.
     /// With `endCall` false it first scrolls to the top; with `endCall` true it lays the
@@ -56,8 +60,6 @@ public:
     /// The small-screen backdrop while it lies beneath the viewport; null otherwise.
     QGraphicsRectItem *backdrop() const { return m_backdrop; }
 
-    qreal headerHeight() const { return m_headerHeight; }
-
 private:
     bool hintActive() const;
     void onScrollStarted();
@@ -68,8 +70,7 @@ private:
     void removeBackdrop();
 
     AppRoot &m_root;
-    qreal m_headerHeight;
-    bool m_smallScreen;
+    bool m_smallScreen = false;
     QGraphicsObject *m_contentArea;
     QGraphicsObject *m_hint;
     QGraphicsRectItem *m_backdrop = nullptr;

@@ -41,13 +41,13 @@ const QList<MenuEntry> &menuEntries()
     return entries;
 }
 
-const MenuEntry *menuEntry(int number)
+std::optional<MenuEntry> menuEntry(int number)
 {
     for (const MenuEntry &entry : menuEntries()) {
         if (entry.number == number)
-            return &entry;
+            return entry;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 int menuEntryY(const MenuEntry &entry, int stageHeightPx)

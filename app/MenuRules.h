@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <optional>
+
 namespace brisquel {
 
 /// The line icon drawn at the left of a slide-menu entry.
@@ -32,8 +34,8 @@ inline constexpr int kMenuSlideMs = 400;
 
 /// The eleven entries, top to bottom.
 const QList<MenuEntry> &menuEntries();
-/// The entry of a menu number; null for numbers not in the menu.
-const MenuEntry *menuEntry(int number);
+/// The entry of a menu number; none for numbers not in the menu.
+std::optional<MenuEntry> menuEntry(int number);
 /// An entry's y on a stage `stageHeightPx` high.
 int menuEntryY(const MenuEntry &entry, int stageHeightPx);
 

@@ -5,6 +5,7 @@
 #include "app/MainViewport.h"
 #include "app/MenuRules.h"
 #include "app/SlideMenu.h"
+#include "schedule/ui/gpHeader.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
@@ -26,7 +27,8 @@ void main::loadMainViewport()
     m_mainViewport->setPos(0, m_header->height());
     m_mainViewport->clear();
     m_mainViewport->setObjectName(QStringLiteral("_MainViewport"));
-    dispatchStageEvent(QStringLiteral("MainViewportReady"));
+    dispatchStageEvent(QStringLiteral("MainViewportReady")); // opens the home panel
+    m_mainViewport->introduceScrollHint();
 }
 
 void main::loadContinue()
@@ -112,7 +114,7 @@ void main::buttonClick(int menuNumber)
         qInfo() << "menu entry" << menuNumber << "has no panel yet";
         break;
     }
-    trackPageview(entry->pageview);
+    trackPageview(entry->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);
 }
 

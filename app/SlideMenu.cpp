@@ -113,12 +113,6 @@ SlideMenu::SlideMenu(AppRoot &root)
       }))
 {
     setObjectName(QStringLiteral("slide_menu"));
-    setZValue(kZ);
-    m_shader->setZValue(kZ - 1);
-    if (QGraphicsScene *scene = root.scene()) {
-        scene->addItem(m_shader);
-        scene->addItem(this);
-    }
     setPos(kMenuHiddenX, 0);
     hideSlideMenu();
 }
@@ -173,9 +167,14 @@ void SlideMenu::hideSlideMenu()
     m_shader->closableByTap = false;
 }
 
+QGraphicsObject *SlideMenu::shader() const
+{
+    return m_shader;
+}
+
 bool SlideMenu::isOpen() const
 {
-    return m_shader->isVisible();
+    return m_shader && m_shader->isVisible();
 }
 
 void SlideMenu::handleSwipe(const QPointF &stagePos, QGraphicsItem *target)
@@ -218,6 +217,19 @@ void SlideMenu::setWeekChartTest(std::function<bool(QGraphicsItem *)> test)
     m_onWeekChart = std::move(test);
 }
 
+QVariant SlideMenu::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSceneHasChanged) {
+        if (m_shader->scene())
+            m_shader->scene()->removeItem(m_shader);
+        if (scene())
+            scene()->addItem(m_shader);
+    }
+    if (change == ItemSceneHasChanged || change == ItemZValueHasChanged)
+        m_shader->setZValue(zValue() - 0.5);
+    return QGraphicsObject::itemChange(change, value);
+}
+
 QRectF SlideMenu::boundingRect() const
 {
     return {0, 0, kWidthPx, qreal(m_root.stageHeight())};
@@ -238,7 +250,7 @@ void SlideMenu::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     painter->drawText(QRectF(20, 0, kWidthPx - 40, kMenuFirstEntryY - 2),
                       Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Brisquel"));
     // A stronger rule above the two entries at the bottom.
-    if (const MenuEntry *settings = menuEntry(10)) {
+    if (const auto settings = menuEntry(10)) {
         const int y = menuEntryY(*settings, m_root.stageHeight());
         painter->fillRect(QRectF(0, y - 1, kWidthPx, 1), QColor(255, 255, 255, 51));
     }

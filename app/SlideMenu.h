@@ -3,6 +3,7 @@
 #include <QGraphicsObject>
 #include <QHash>
 #include <QPointF>
+#include <QPointer>
 
 #include <functional>
 
@@ -19,10 +20,8 @@ class SlideMenu : public QGraphicsObject {
 public:
     /// Drawer width in pixels (fully hidden at its closed x of -340).
     static constexpr qreal kWidthPx = 340;
-    /// Stacking of the menu above the main screen; the dimming layer lies just beneath it.
-    static constexpr qreal kZ = 1000;
-
-    /// Adds the menu and its dimming layer to the root's scene, hidden at x = -400.
+    /// Hidden at x = -400. The dimming layer joins the menu's scene with it and stays stacked
+    /// just beneath the menu whatever z the menu is given.
     explicit SlideMenu(AppRoot &root);
     ~SlideMenu() override;
 
@@ -51,12 +50,15 @@ public:
     /// sideways swipe scrolls the chart instead of opening the menu.
     void setWeekChartTest(std::function<bool(QGraphicsItem *)> test);
 
-    QGraphicsObject *shader() const { return m_shader; }
+    QGraphicsObject *shader() const;
     /// The entry "button<number>"; null when the menu has no such entry.
     QGraphicsObject *entry(int number) const { return m_entries.value(number); }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 signals:
     /// A tap on the entry with this menu number.
@@ -68,7 +70,7 @@ private:
     void open(bool closableByTap);
 
     AppRoot &m_root;
-    Shader *m_shader;
+    QPointer<Shader> m_shader; ///< the scene may delete it first when it goes
     QHash<int, QGraphicsObject *> m_entries;
     std::function<bool(QGraphicsItem *)> m_onWeekChart;
     QPointF m_touchStart;

@@ -13,16 +13,16 @@ static std::optional<int> numberAfter(const QString &mode, const QString &name, 
     return value;
 }
 
-std::optional<Fault> parseFault(const QString &spec, QString *error)
+std::optional<Fault> parseFault(const QString &option, QString *error)
 {
-    const qsizetype equals = spec.indexOf(QLatin1Char('='));
-    if (equals <= 0 || !spec.startsWith(QLatin1Char('/'))) {
-        *error = QStringLiteral("--fault wants PREFIX=MODE with PREFIX starting with '/': %1").arg(spec);
+    const qsizetype equals = option.indexOf(QLatin1Char('='));
+    if (equals <= 0 || !option.startsWith(QLatin1Char('/'))) {
+        *error = QStringLiteral("--fault wants PREFIX=MODE with PREFIX starting with '/': %1").arg(option);
         return std::nullopt;
     }
     Fault fault;
-    fault.prefix = spec.left(equals).toUtf8();
-    const QString mode = spec.mid(equals + 1);
+    fault.prefix = option.left(equals).toUtf8();
+    const QString mode = option.mid(equals + 1);
     if (mode == QLatin1String("empty")) {
         fault.mode = Fault::Mode::Empty;
     } else if (mode == QLatin1String("garbage")) {

@@ -19,7 +19,7 @@ constexpr int maxFaultDelayMs = 600000;
 constexpr qsizetype garbageBytes = 2048;
 
 // Reads "PREFIX=MODE" with MODE one of status:NNN, empty, garbage, truncate, delay:MS.
-std::optional<Fault> parseFault(const QString &spec, QString *error);
+std::optional<Fault> parseFault(const QString &option, QString *error);
 
 // The fault of the longest matching prefix, or nothing.
 const Fault *faultFor(const QList<Fault> &faults, const QByteArray &rawPath);

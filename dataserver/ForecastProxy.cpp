@@ -41,6 +41,8 @@ std::optional<Response> ProxyCache::find(const QByteArray &target, const QDateTi
 
 void ProxyCache::store(const QByteArray &target, const Response &response, const QDateTime &now)
 {
+    if (response.body.size() > maxBodyBytes)
+        return;
     dropExpired(now);
     if (m_entries.size() >= maxEntries && !m_entries.contains(target)) {
         auto oldest = m_entries.begin();

@@ -14,12 +14,14 @@ namespace dataserver {
 // is everything after "u=", percent-decoded once (the app sends it unencoded).
 std::optional<QByteArray> proxiedTarget(const QByteArray &rawQuery, quint16 ownPort);
 
-// Successful answers kept per target for 30 minutes.
+// Successful answers kept per target for 30 minutes; the number of targets and the
+// size of each kept answer are bounded.
 class ProxyCache
 {
 public:
     static constexpr qint64 keepSeconds = 30 * 60;
     static constexpr int maxEntries = 256;
+    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
 
     std::optional<Response> find(const QByteArray &target, const QDateTime &now) const;
     void store(const QByteArray &target, const Response &response, const QDateTime &now);

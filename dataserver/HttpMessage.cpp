@@ -25,29 +25,27 @@ static bool isVisibleAscii(char c)
 
 Request parseRequestHead(const QByteArray &head)
 {
-    Request request;
-    qsizetype lineEnd = head.indexOf('\n');
+    Request malformed;
+    malformed.parseError = 400;
+    const qsizetype lineEnd = head.indexOf('\n');
     QByteArray line = head.left(lineEnd < 0 ? head.size() : lineEnd);
     if (line.endsWith('\r'))
         line.chop(1);
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
-        request.parseError = 400;
-        return request;
-    }
-    request.method = parts[0];
-    request.target = parts[1];
-    const bool methodOk = !request.method.isEmpty()
-        && std::all_of(request.method.begin(), request.method.end(), isTokenChar);
-    const bool targetOk = request.target.startsWith('/')
-        && std::all_of(request.target.begin(), request.target.end(), isVisibleAscii);
-    if (!methodOk || !targetOk) {
-        request.parseError = 400;
-        return request;
-    }
-    const qsizetype question = request.target.indexOf('?');
-    request.rawPath = question < 0 ? request.target : request.target.left(question);
-    request.rawQuery = question < 0 ? QByteArray() : request.target.mid(question + 1);
+    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1."))
+        return malformed;
+    const QByteArray &method = parts[0];
+    const QByteArray &target = parts[1];
+    const bool methodOk = !method.isEmpty() && std::all_of(method.begin(), method.end(), isTokenChar);
+    const bool targetOk = target.startsWith('/') && std::all_of(target.begin(), target.end(), isVisibleAscii);
+    if (!methodOk || !targetOk)
+        return malformed;
+    Request request;
+    request.method = method;
+    request.target = target;
+    const qsizetype question = target.indexOf('?');
+    request.rawPath = question < 0 ? target : target.left(question);
+    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
     return request;
 }
 

@@ -17,7 +17,6 @@ QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
         const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("grandprix")) {
             place = SeasonPlace();
-            place.city = attributes.value(QLatin1String("city")).toString();
             place.latitudeDeg = attributes.value(QLatin1String("lat")).toDouble();
             place.longitudeDeg = attributes.value(QLatin1String("lon")).toDouble();
         } else if (xml.name() == QLatin1String("gpDate")) {

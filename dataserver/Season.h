@@ -11,7 +11,6 @@ namespace dataserver {
 // What the forecast generator needs to know of a weekend's place.
 struct SeasonPlace {
     QString yrnourl;          // "place/Country/Region/Place/"
-    QString city;
     double latitudeDeg = 0;
     double longitudeDeg = 0;
     int offsetMinutes = 0;    // east of UTC

@@ -97,8 +97,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
         }
     }
     options.logFile = parser.value(log);
-    for (const QString &spec : parser.values(fault)) {
-        const auto parsed = parseFault(spec, error);
+    for (const QString &option : parser.values(fault)) {
+        const auto parsed = parseFault(option, error);
         if (!parsed)
             return std::nullopt;
         options.faults.append(*parsed);

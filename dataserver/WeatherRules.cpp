@@ -68,7 +68,7 @@ Climate climateFor(double latitudeDeg, QDate date)
     climate.meanTempC = annualMeanC + seasonalHalfSwingC * season;
     climate.wetDayChance = interpolate(wetDayChanceByLatitude, absLat);
     climate.tropical = absLat < 15;
-    climate.diurnalHalfRangeC = climate.wetDayChance < 0.15 ? 6.5 : (climate.tropical ? 4 : 5);
+    climate.diurnalHalfRangeC = climate.wetDayChance < 0.15 ? 5.5 : (climate.tropical ? 4 : 5);
     return climate;
 }
 

@@ -18,13 +18,29 @@ struct ControlPair {
     QPointF towardNext;
 };
 
+struct Band {
+    double top;
+    double bottom;
+};
+
+/// The share (0..1) of an offset from `from` that keeps its y inside the band.
+double shareInside(QPointF from, QPointF offset, Band band)
+{
+    const double y = from.y() + offset.y();
+    if (y < band.top)
+        return (band.top - from.y()) / offset.y();
+    if (y > band.bottom)
+        return (band.bottom - from.y()) / offset.y();
+    return 1;
+}
+
 QPointF polar(double length, double angle)
 {
     return {length * std::cos(angle), length * std::sin(angle)};
 }
 
 /// Control points of the inner point `p1` between `p0` and `p2`.
-ControlPair controlPairAt(QPointF p0, QPointF p1, QPointF p2)
+ControlPair controlPairAt(QPointF p0, QPointF p1, QPointF p2, Band band)
 {
     const double a = QLineF(p0, p1).length();
     const double b = QLineF(p1, p2).length();
@@ -48,8 +64,11 @@ ControlPair controlPairAt(QPointF p0, QPointF p1, QPointF p2)
     const double distance = shorter * kControlDistanceShare
                           * ((1 - kAngleFactor) + kAngleFactor * turn / std::numbers::pi);
     const double tangent = theta + std::numbers::pi / 2;
-    const QPointF first = p1 + polar(distance, tangent);
-    const QPointF second = p1 + polar(distance, tangent + std::numbers::pi);
+    // Both control points shrink together, so the curve stays smooth through p1.
+    const QPointF offset = polar(distance, tangent);
+    const double share = std::clamp(std::min(shareInside(p1, offset, band), shareInside(p1, -offset, band)), 0.0, 1.0);
+    const QPointF first = p1 + offset * share;
+    const QPointF second = p1 - offset * share;
     if (QLineF(first, p2).length() > QLineF(second, p2).length())
         return {first, second};
     return {second, first};
@@ -57,7 +76,7 @@ ControlPair controlPairAt(QPointF p0, QPointF p1, QPointF p2)
 
 } // namespace
 
-QPainterPath smoothCurvePath(const QList<QPointF> &points)
+QPainterPath smoothCurvePath(const QList<QPointF> &points, double topY, double bottomY)
 {
     QPainterPath path;
     if (points.size() < 2)
@@ -70,7 +89,7 @@ QPainterPath smoothCurvePath(const QList<QPointF> &points)
 
     QList<ControlPair> controls(points.size());
     for (qsizetype i = 1; i + 1 < points.size(); ++i)
-        controls[i] = controlPairAt(points[i - 1], points[i], points[i + 1]);
+        controls[i] = controlPairAt(points[i - 1], points[i], points[i + 1], {topY, bottomY});
 
     const qsizetype last = points.size() - 1;
     path.quadTo(controls[1].towardPrevious, points[1]);

@@ -208,7 +208,7 @@ void lineChart::drawCurve(QGraphicsItem *plot, const LineChartScale &scale) cons
 {
     const QColor colour = QColor::fromRgb(chartColor);
     const QList<QPointF> points = plotPoints(scale);
-    const QPainterPath curve = smoothCurvePath(points);
+    const QPainterPath curve = smoothCurvePath(points, baselineY() - chartHeight, baselineY());
     const double lastX = points.last().x();
 
     // The fill closes the curve along the right edge and the baseline.
@@ -338,7 +338,8 @@ void lineChart::avoidPosition(QGraphicsTextItem *label, qsizetype index)
     if (label->y() < 0) {
         label->moveBy(0, kAvoidDistancePx);
         other.ry() += kAvoidDistancePx;
-    } else if (label->y() > chartHeight) {
+    }
+    if (label->y() > chartHeight) {
         label->moveBy(0, -kAvoidDistancePx);
         other.ry() -= kAvoidDistancePx;
     }

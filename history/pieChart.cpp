@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QPen>
 #include <QRadialGradient>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
 #include <numbers>
@@ -23,6 +26,7 @@ constexpr double kPieTopPx = 50;
 constexpr double kLegendSquarePx = 15;
 constexpr double kLegendX = 10;
 constexpr double kLegendTextX = 25;
+constexpr double kLegendTextGapPx = 6; // the text field starts at the square's edge; its text a little after
 constexpr double kLegendTop = 50;
 constexpr double kLegendRowPx = 25;
 constexpr double kWedgeAlpha = 0.7;
@@ -36,6 +40,14 @@ QColor withAlpha(QRgb rgb, double alpha)
     QColor colour = QColor::fromRgb(rgb);
     colour.setAlphaF(alpha);
     return colour;
+}
+
+void indentFirstLine(QGraphicsTextItem *item, double indentPx)
+{
+    QTextCursor cursor(item->document());
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setTextIndent(indentPx);
+    cursor.setBlockFormat(format);
 }
 
 } // namespace
@@ -159,6 +171,7 @@ void pieChart::drawLegend(const QList<PieCategory> &categories)
         swatch->setPen(Qt::NoPen);
         swatch->setBrush(wedgeBrush(pieColourPair(chartColors, d), square.center(), kLegendSquarePx / 2));
         QGraphicsTextItem *text = createTextItem(pieLegendText(categories[d]), font, colour, legend);
+        indentFirstLine(text, kLegendTextGapPx);
         text->setPos(kLegendTextX, top);
         m_legendLabels.append(text);
     }

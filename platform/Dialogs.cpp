@@ -8,9 +8,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
-#include <QPainter>
+#include <QKeyEvent>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtDebug>
@@ -210,9 +212,31 @@ protected:
             m_onTap();
     }
 
-private:
+protected:
     std::function<void()> m_onTap;
+
+private:
     QPointF m_pressPos;
+};
+
+/// The dimmed layer under a dialog: a tap on it, or the back key, does what cancelling does.
+class Backdrop : public TapTarget {
+public:
+    Backdrop(const QSizeF &stage, std::function<void()> onCancel)
+        : TapTarget(QRectF(QPointF(0, 0), stage), std::move(onCancel), nullptr)
+    {
+        setBrush(kBackdropColor);
+        setZValue(kDialogZ);
+        setFlag(ItemIsFocusable);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Back && m_onTap)
+            m_onTap();
+        event->accept();
+    }
 };
 
 /// The rows of a list dialog: a clipped view that scrolls by dragging and picks by tapping.
@@ -344,12 +368,8 @@ void StageDialogs::present(const DialogRecord &record)
     if (!d->scene)
         return;
     const QSizeF stage = d->stageSize();
-    auto *backdrop = new TapTarget(QRectF(QPointF(0, 0), stage),
-                                   record.cancelable ? std::function<void()>([this] { cancel(); })
-                                                     : std::function<void()>(),
-                                   nullptr);
-    backdrop->setBrush(kBackdropColor);
-    backdrop->setZValue(kDialogZ);
+    auto *backdrop = new Backdrop(stage, record.cancelable ? std::function<void()>([this] { cancel(); })
+                                                           : std::function<void()>());
 
     std::unique_ptr<QGraphicsTextItem> message;
     double bodyHeight = record.items.size() * DialogMetrics::kListRowPx;
@@ -371,12 +391,12 @@ void StageDialogs::present(const DialogRecord &record)
     rule->setBrush(kAccentColor);
 
     if (message) {
+        // A message taller than the stage is cut at the panel's body.
         auto *clip = new QGraphicsRectItem(layout.body, panel);
         clip->setPen(Qt::NoPen);
         clip->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+        message->setPos(layout.body.topLeft() + QPointF(DialogMetrics::kPaddingPx, DialogMetrics::kPaddingPx));
         message.release()->setParentItem(clip);
-        clip->childItems().first()->setPos(layout.body.left() + DialogMetrics::kPaddingPx,
-                                           layout.body.top() + DialogMetrics::kPaddingPx);
     } else {
         new RowList(layout.body, record.items, [this](int row) { pick(row); }, panel);
     }
@@ -431,6 +451,7 @@ void StageDialogs::showNextToast(const std::shared_ptr<Private> &d)
     box->setBrush(kToastColor);
     box->setZValue(kToastZ);
     box->setAcceptedMouseButtons(Qt::NoButton);
+    label->setAcceptedMouseButtons(Qt::NoButton);
     label->setParentItem(box);
     label->setPos(topLeft + QPointF(kToastPaddingPx, kToastPaddingPx));
     d->scene->addItem(box);

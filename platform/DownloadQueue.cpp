@@ -117,12 +117,10 @@ void DownloadQueue::append(const QString &itemName, const QUrl &url, Kind kind, 
 
 void DownloadQueue::start()
 {
-    if (!m_running)
-        m_progress = 0;
-    m_running = true;
-    launchMore();
-    if (!std::any_of(m_items.cbegin(), m_items.cend(), [](const Item *i) { return !i->finished(); })) {
-        m_running = false;
+    const bool nothingLeft =
+        std::all_of(m_items.cbegin(), m_items.cend(), [](const Item *i) { return i->finished(); });
+    if (nothingLeft) {
+        // Reported from the event loop, so the caller can finish its own set-up first.
         m_completionPending = true;
         QTimer::singleShot(0, this, [this] {
             if (!m_completionPending || m_running)
@@ -130,7 +128,12 @@ void DownloadQueue::start()
             m_completionPending = false;
             emit completed();
         });
+        return;
     }
+    if (!m_running)
+        m_progress = 0;
+    m_running = true;
+    launchMore();
 }
 
 void DownloadQueue::cancel()

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisquel {
@@ -50,6 +51,17 @@ QEvent::Type mouseTypeOf(QEvent::Type type)
     }
 }
 
+/// The topmost item under a viewport point that takes touches; items that let every button
+/// through (toasts, for one) are looked through.
+QGraphicsItem *touchTargetAt(const QGraphicsView *view, const QPoint &viewportPos)
+{
+    const QList<QGraphicsItem *> under = view->items(viewportPos);
+    const auto it = std::find_if(under.cbegin(), under.cend(), [](const QGraphicsItem *item) {
+        return item->acceptedMouseButtons() & Qt::LeftButton;
+    });
+    return it == under.cend() ? nullptr : *it;
+}
+
 QGraphicsItem *topLevelOf(QGraphicsItem *item)
 {
     return item ? item->topLevelItem() : nullptr;
@@ -57,14 +69,18 @@ QGraphicsItem *topLevelOf(QGraphicsItem *item)
 
 } // namespace
 
+QString deviceLanguageOf(const QLocale &locale)
+{
+    const QString code = locale.language() == QLocale::C
+                             ? QString()
+                             : QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
+    return code.size() == 2 ? code.toLower() : QStringLiteral("en");
+}
+
 DeviceFacts DeviceFacts::fromSystem()
 {
     DeviceFacts facts;
-    const QLocale locale = QLocale::system();
-    const QString code = locale.language() == QLocale::C
-                             ? QStringLiteral("en")
-                             : QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
-    facts.language = code.size() == 2 ? code.toLower() : QStringLiteral("en");
+    facts.language = deviceLanguageOf(QLocale::system());
     facts.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     return facts;
 }
@@ -163,7 +179,7 @@ void Stage::injectTouch(QEvent::Type type, const QPointF &stagePos)
         && mouseType != QEvent::MouseButtonRelease)
         return;
     QWidget *viewport = m_view->viewport();
-    const QPointF local = m_view->mapFromScene(stagePos);
+    const QPointF local = m_view->viewportTransform().map(stagePos);
     const QPointF global = viewport->mapToGlobal(local);
     const Qt::MouseButton button = mouseType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons = mouseType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -173,12 +189,36 @@ void Stage::injectTouch(QEvent::Type type, const QPointF &stagePos)
 
 void Stage::injectBackKey()
 {
-    emit backKey();
+    pressDeviceKey(Qt::Key_Back);
 }
 
 void Stage::injectMenuKey()
 {
-    emit menuKey();
+    pressDeviceKey(Qt::Key_Menu);
+}
+
+void Stage::pressDeviceKey(Qt::Key key)
+{
+    // An open dialog takes the device keys, as a native one would: the app does not see them.
+    if (QGraphicsItem *modal = topModalLayer()) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        m_scene->sendEvent(modal, &press);
+        return;
+    }
+    if (key == Qt::Key_Back)
+        emit backKey();
+    else
+        emit menuKey();
+}
+
+QGraphicsItem *Stage::topModalLayer() const
+{
+    const QList<QGraphicsItem *> items = m_scene->items(Qt::DescendingOrder);
+    const auto it = std::find_if(items.cbegin(), items.cend(), [](const QGraphicsItem *item) {
+        return !item->parentItem() && item->zValue() >= kModalZ && item->isVisible()
+               && (item->acceptedMouseButtons() & Qt::LeftButton);
+    });
+    return it == items.cend() ? nullptr : *it;
 }
 
 void Stage::injectDeactivate()
@@ -199,7 +239,7 @@ bool Stage::eventFilter(QObject *watched, QEvent *event)
             handleMouse(static_cast<QMouseEvent *>(event));
         return false; // the items get the event as well
     case QEvent::Resize:
-        if (watched == m_view)
+        if (watched == m_view->viewport())
             fitToWidth();
         return false;
     case QEvent::WindowStateChange:
@@ -218,23 +258,19 @@ bool Stage::handleKey(QKeyEvent *event)
     const DeviceKey key = deviceKeyOf(event->key());
     if (key == DeviceKey::None)
         return false;
-    if (event->type() == QEvent::KeyPress && !event->isAutoRepeat()) {
-        if (key == DeviceKey::Back)
-            emit backKey();
-        else
-            emit menuKey();
-    }
+    if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
+        pressDeviceKey(key == DeviceKey::Back ? Qt::Key_Back : Qt::Key_Menu);
     return true; // the device's default action (leaving the app) never runs
 }
 
 void Stage::handleMouse(QMouseEvent *event)
 {
-    const QPointF pos = m_view->mapToScene(event->position().toPoint());
+    const QPointF pos = m_view->viewportTransform().inverted().map(event->position());
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         if (event->button() != Qt::LeftButton)
             return;
-        QGraphicsItem *target = m_view->itemAt(event->position().toPoint());
+        QGraphicsItem *target = touchTargetAt(m_view, event->position().toPoint());
         m_touching = true;
         m_touchIsModal = topLevelOf(target) && topLevelOf(target)->zValue() >= kModalZ;
         if (m_touchIsModal)

@@ -12,6 +12,7 @@
 class QGraphicsItem;
 class QGraphicsView;
 class QKeyEvent;
+class QLocale;
 class QMouseEvent;
 
 namespace brisquel {
@@ -34,7 +35,9 @@ class Stage : public QObject {
 public:
     static constexpr int kWidth = 480;
     /// Items at or above this z value are modal layers (dialogs, toasts): touches that begin on
-    /// them are theirs alone and are not reported as stage touches.
+    /// them are theirs alone and are not reported as stage touches. While a top-level modal item
+    /// that takes touches is visible, the device keys go to it (as Qt::Key_Back / Qt::Key_Menu key
+    /// presses) instead of being reported.
     static constexpr double kModalZ = 1e6;
 
     Stage(const DeviceFacts &facts, QObject *parent = nullptr);
@@ -88,6 +91,8 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event);
+    void pressDeviceKey(Qt::Key key);        ///< Qt::Key_Back or Qt::Key_Menu
+    QGraphicsItem *topModalLayer() const;    ///< the open dialog taking touches and keys, if any
     void handleMouse(QMouseEvent *event);
     void fitToWidth();
     void updateForeground();
@@ -110,6 +115,9 @@ private:
 /// Whether the app counts as in the foreground: its window is neither minimised nor hidden and the
 /// platform does not report it hidden or suspended. Losing focus to another window does not count.
 bool isForeground(bool windowHidden, bool windowMinimised, Qt::ApplicationState state);
+
+/// The device language as an ISO 639-1 code; English for the neutral "C" locale.
+QString deviceLanguageOf(const QLocale &locale);
 
 /// Height of the 480-wide stage for a full screen of this size in pixels (rounded).
 int stageHeightFor(const QSize &fullScreen);

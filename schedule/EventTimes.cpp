@@ -29,6 +29,18 @@ std::optional<int> offsetSeconds(const QString &designator)
     return m.captured(1) == QLatin1String("-") ? -seconds : seconds;
 }
 
+/// The device-zone moment whose wall clock shows `date` and `time`. Fields that fall into the
+/// hour skipped when clocks go forward name no instant; they are moved on by the skipped time, as
+/// the clocks themselves do, instead of being lost.
+QDateTime deviceWallClock(const QDate &date, const QTime &time)
+{
+    const QDateTime moment(date, time, Qt::LocalTime);
+    if (moment.isValid())
+        return moment;
+    const int offsetBeforeGap = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBeforeGap).toLocalTime();
+}
+
 } // namespace
 
 DisplayZone displayZoneFromSetting(const QString &storedTimeZone)
@@ -48,7 +60,7 @@ QDateTime parseWallClock(const QString &text)
     const QTime time(*hours, *minutes, *seconds);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, Qt::LocalTime);
+    return deviceWallClock(date, time);
 }
 
 QDateTime parseSeasonMoment(const QString &text)
@@ -60,12 +72,12 @@ QDateTime parseSeasonMoment(const QString &text)
     if (!date.isValid())
         return {};
     if (parts.size() == 1)
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return deviceWallClock(date, QTime(0, 0));
     const QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
     if (!time.isValid())
         return {};
     if (parts.size() == 2)
-        return QDateTime(date, time, Qt::LocalTime);
+        return deviceWallClock(date, time);
     const std::optional<int> offset = offsetSeconds(parts[2]);
     if (!offset)
         return {};

@@ -4,7 +4,7 @@
 #include "app/base/Tiles.h"
 #include "weather/Forecast.h"
 
-#include <QGraphicsScene>
+#include <QGraphicsItemGroup>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -149,7 +149,7 @@ bool TapTracker::release(const QPointF &scenePos)
 
 QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent)
 {
-    QGraphicsItem *tiles = splitBitmapToMC(drawing);
+    QGraphicsItemGroup *tiles = splitBitmapToMC(drawing);
     delete drawing;
     if (tiles)
         tiles->setParentItem(parent);

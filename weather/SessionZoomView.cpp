@@ -1,6 +1,7 @@
 #include "weather/SessionZoomView.h"
 
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 
 #include <QGraphicsPixmapItem>
@@ -38,7 +39,7 @@ SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent
     m_weatherImage = new QGraphicsPixmapItem(this);
     m_weatherImage->setPos(12, 38);
     m_weatherImage->setTransformationMode(Qt::SmoothTransformation);
-    m_weatherImage->setObjectName(QStringLiteral("weather_image"));
+    setItemName(m_weatherImage, QStringLiteral("weather_image"));
     m_temperature = namedText(QStringLiteral("temperature_txt"), Fonts::thin(60), Qt::white, this,
                               {96, 26});
     m_condition = namedText(QStringLiteral("condition_txt"), Fonts::light(17), kLight, this,
@@ -54,7 +55,7 @@ SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent
     setTextBlock(m_wind, 106, Qt::AlignLeft);
 
     m_chartContainer = new Layer(this, QStringLiteral("chartContainer"));
-    m_chartContainer->setPos(4, 100);
+    m_chartContainer->setPos(4, 104);
 }
 
 QRectF SessionZoomView::boundingRect() const

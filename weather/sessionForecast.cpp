@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 #include "app/base/Numbers.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr qint64 kHourMs = 3600 * 1000;
 constexpr double kChartTop = 152;
-constexpr double kImageSize = 62;
+constexpr double kImageSize = 56;
+constexpr double kTemperatureWidth = 92;
 constexpr double kNotAvailableBox = 230;   // height the not-available text is centred in
 const QColor kSecondary(0x999999);
 const QColor kLight(0xCCCCCC);
@@ -49,7 +51,6 @@ sessionForecast::sessionForecast(AppRoot &root, SessionZoomHost &host,
       m_sessionName(sessionName), m_raceOffsetMinutes(raceOffsetMinutes)
 {
     setObjectName(QStringLiteral("sessionForecast"));
-    setAcceptedMouseButtons(Qt::LeftButton);
 }
 
 QRectF sessionForecast::boundingRect() const
@@ -144,16 +145,16 @@ void sessionForecast::buildUpperBlock()
     name->setPos(0, 6);
 
     m_imageItem = new QGraphicsPixmapItem(m_upper);
-    m_imageItem->setObjectName(QStringLiteral("weather_image"));
-    m_imageItem->setPos(6, 34);
+    setItemName(m_imageItem, QStringLiteral("weather_image"));
+    m_imageItem->setPos(6, 36);
     m_imageItem->setOpacity(0.8);
     m_imageItem->setTransformationMode(Qt::SmoothTransformation);
 
     QGraphicsTextItem *temperature = namedText(QStringLiteral("temperature_txt"),
-                                               m_display.temperature, Fonts::thin(34), Qt::white,
+                                               m_display.temperature, Fonts::thin(30), Qt::white,
                                                m_upper);
-    setTextBlock(temperature, 84, Qt::AlignRight);
-    temperature->setPos(kWidth - 84 - 6, 42);
+    setTextBlock(temperature, kTemperatureWidth, Qt::AlignRight);
+    temperature->setPos(kWidth - kTemperatureWidth - 6, 44);
 
     QGraphicsObject *vane = windVane(m_upper, 30);
     vane->setPos(24, 124);

@@ -19,7 +19,8 @@ constexpr double kSmallScreenInches = 3.7;
 int stagePercentage(const QString &axis, double percentage, int fullScreenWidthPx, int stageHeightPx)
 {
     const double whole = axis == QLatin1String("x") ? fullScreenWidthPx : stageHeightPx;
-    return int(std::trunc(whole / 100.0 * percentage));
+    // Multiplying first keeps whole shares whole: 100 % of 481 is 481, not 480.99999.
+    return int(std::trunc(whole * percentage / 100.0));
 }
 
 double dpToPixels(double sizeDp, double dpi)

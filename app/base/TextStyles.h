@@ -10,7 +10,8 @@ class QGraphicsTextItem;
 namespace brisquel {
 
 /// A text format shared by several screens: face, size, colour, alignment and spacing. apply()
-/// gives a text item this look; the item keeps its own text.
+/// gives a text item this look; the item keeps its own text. Apply it after the text is set:
+/// the line spacing is held by the text's paragraphs.
 struct TextStyle {
     QFont font;
     QColor color = Qt::white;

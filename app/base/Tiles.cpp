@@ -16,17 +16,30 @@ namespace {
 constexpr int kTileColumns = 10;
 constexpr int kTileRows = 3;
 
-/// A tile drawn without edge anti-aliasing, so that neighbouring tiles still meet exactly when
-/// the view scales the stage.
+/// A tile whose edges are snapped to whole device pixels, so that neighbouring tiles meet
+/// without a gap or an overlap however the view scales the stage.
 class TileItem : public QGraphicsPixmapItem {
 public:
     using QGraphicsPixmapItem::QGraphicsPixmapItem;
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
     {
+        const QTransform toDevice = painter->worldTransform();
+        if (toDevice.type() > QTransform::TxScale) { // rotated or sheared: no shared grid to snap to
+            QGraphicsPixmapItem::paint(painter, option, widget);
+            return;
+        }
+        // Neighbours map their shared edge to the same device x or y and round it the same way.
+        const QRectF device = toDevice.mapRect(QRectF(QPointF(0, 0), pixmap().deviceIndependentSize()));
+        const QRect target(QPoint(qRound(device.left()), qRound(device.top())),
+                           QPoint(qRound(device.right()) - 1, qRound(device.bottom()) - 1));
+        if (target.isEmpty())
+            return;
         painter->save();
+        painter->resetTransform();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        QGraphicsPixmapItem::paint(painter, option, widget);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, target.size() != pixmap().size());
+        painter->drawPixmap(target, pixmap());
         painter->restore();
     }
 };

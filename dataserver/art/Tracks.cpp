@@ -3,7 +3,7 @@
 // Point list format (tracks/<circuit>.txt, plain UTF-8 text):
 //   - one point per line: two numbers "x y" separated by blanks; any unit, as
 //     the drawing is scaled to fit; y grows downwards, as on a screen;
-//   - the points follow the track in its running direction and the outline
+//   - the points follow the track in lap order and the outline
 //     closes itself from the last point back to the first;
 //   - the first point is the start/finish line;
 //   - blank lines and lines starting with "#" are comments.
@@ -75,19 +75,32 @@ double normalScale(const QRectF &trackBounds)
 QSize normalImageSize(const QRectF &trackBounds)
 {
     const double scale = normalScale(trackBounds);
-    return QSize(int(std::ceil(trackBounds.width() * scale + 2 * marginPx)),
-                 int(std::ceil(trackBounds.height() * scale + 2 * marginPx)));
+    // The side that sets the scale comes out at the box size give or take a
+    // rounding error, which must not add a pixel beyond the box.
+    auto wholePx = [](double px) { return int(std::ceil(px - 1e-6)); };
+    return QSize(wholePx(trackBounds.width() * scale + 2 * marginPx),
+                 wholePx(trackBounds.height() * scale + 2 * marginPx));
 }
 
-// A closed Catmull-Rom curve through the points, so that corners come out round.
+QPointF unitVector(QPointF v)
+{
+    const double length = std::hypot(v.x(), v.y());
+    return length > 0 ? v / length : QPointF();
+}
+
+// A closed smooth curve through the points. Each point's tangent points from
+// its previous to its next neighbour, and the control arms are a third of
+// their segment, so that a long straight beside a tight corner neither bulges
+// nor overshoots.
 QPainterPath smoothClosedPath(const QList<QPointF> &points)
 {
     const qsizetype n = points.size();
     auto at = [&](qsizetype i) { return points[(i % n + n) % n]; };
     QPainterPath path(points.first());
     for (qsizetype i = 0; i < n; ++i) {
-        const QPointF c1 = at(i) + (at(i + 1) - at(i - 1)) / 6.0;
-        const QPointF c2 = at(i + 1) - (at(i + 2) - at(i)) / 6.0;
+        const double armLength = QLineF(at(i), at(i + 1)).length() / 3;
+        const QPointF c1 = at(i) + unitVector(at(i + 1) - at(i - 1)) * armLength;
+        const QPointF c2 = at(i + 1) - unitVector(at(i + 2) - at(i)) * armLength;
         path.cubicTo(c1, c2, at(i + 1));
     }
     path.closeSubpath();
@@ -102,7 +115,7 @@ void drawStartFinish(QPainter &p, const QList<QPointF> &points, double lineWidth
     p.translate(points.first());
     p.rotate(-along.angle());
     const int squaresAcross = 4;
-    const double square = lineWidth * 0.75;
+    const double square = lineWidth;
     for (int across = 0; across < squaresAcross; ++across) {
         for (int row = 0; row < 2; ++row) {
             const QRectF cell(-square + row * square, (across - squaresAcross / 2.0) * square, square, square);

@@ -164,7 +164,7 @@ int glyphCount(Amount amount)
 // free for a bolt when there is thunder.
 QList<QPointF> glyphCentres(int count, bool thunder)
 {
-    const double spacingPx = 16;
+    const double spacingPx = thunder ? 17 : 16;
     QList<QPointF> centres;
     for (int i = 0; i < count; ++i) {
         if (thunder) { // alternately left and right of the bolt, outwards

@@ -1,5 +1,10 @@
 #include "schedule/ui/PanelRules.h"
 
+#include "app/base/AppRoot.h"
+#include "schedule/EventTimes.h"
+#include "schedule/NextRace.h"
+#include "schedule/RaceData.h"
+
 #include <cmath>
 
 namespace brisquel {
@@ -38,6 +43,41 @@ TileColours calendarTileColours(bool nextRace)
     if (nextRace)
         return {QColor(255, 136, 0), QColor(255, 187, 51)};
     return {QColor(0, 153, 204), QColor(51, 181, 229)};
+}
+
+int calendarHighlightIndex(const RaceData &data, const QDateTime &today)
+{
+    // The shared search lets the last weekend stand in after the season; the calendar then
+    // highlights the first tile instead.
+    const int next = findNextRace(data, today);
+    if (next < 0 || !(today < parseSeasonMoment(data.weekend(next).dateEnd)))
+        return 0;
+    return next;
+}
+
+WeekendTexts weekendTexts(const AppRoot &root, const RaceWeekend &weekend)
+{
+    WeekendTexts texts;
+    texts.gpNo = weekend.gpno;
+    texts.trackName = weekend.circuit.toUpper();
+    texts.countryName = weekend.gpname.toUpper();
+    for (Session s : {Session::FP1, Session::FP2, Session::FP3, Session::FP4, Session::Q1,
+                      Session::Q2, Session::WUP, Session::RAC}) {
+        const QDateTime shown = root.unit(QStringLiteral("timeZoneT"),
+                                          weekend.sessionWallClock(s), weekend.offsetMinutes())
+                                    .toDateTime();
+        texts.shown.append(shown);
+        texts.times.append(normalTime(shown));
+    }
+    const auto label = [&](Session s) {
+        return dayLabel(texts.shown.at(int(s)), root.dayNames(), root.monthNamesFull());
+    };
+    texts.practiceDate = label(Session::FP1);
+    if (weekend.hasAltFirstPractice())
+        texts.practice2Date = label(Session::FP2);
+    texts.qualifyDate = label(Session::Q1);
+    texts.raceDate = label(Session::RAC);
+    return texts;
 }
 
 } // namespace brisquel

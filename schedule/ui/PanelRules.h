@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <limits>
 
 namespace brisquel {
+
+class AppRoot;
+class RaceData;
+struct RaceWeekend;
 
 /// How long (milliseconds) and how far (pixels, per axis) a touch may last and drift between
 /// touch-down and touch-up to count as a tap.
@@ -45,5 +52,23 @@ struct TileColours {
     QColor light;
 };
 TileColours calendarTileColours(bool nextRace);
+/// The calendar's highlighted race index: the first weekend in document order whose end lies
+/// strictly after `today`; 0 when none does (after the season, or an empty file).
+int calendarHighlightIndex(const RaceData &data, const QDateTime &today);
+
+/// The information block's texts of a weekend, times after the track-time conversion with the
+/// weekend's offset. Session order everywhere: FP1, FP2, FP3, FP4, Q1, Q2, WUP, RAC.
+struct WeekendTexts {
+    QString gpNo;
+    QString trackName;      ///< circuit, upper case
+    QString countryName;    ///< gpname, upper case
+    QString practiceDate;   ///< day label (short weekday) of the first practice
+    QString practice2Date;  ///< of the second practice when first practice has its own date, else empty
+    QString qualifyDate;
+    QString raceDate;
+    QStringList times;      ///< "HH:MM" of the eight sessions
+    QList<QDateTime> shown; ///< the eight converted moments
+};
+WeekendTexts weekendTexts(const AppRoot &root, const RaceWeekend &weekend);
 
 } // namespace brisquel

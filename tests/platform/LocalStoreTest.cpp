@@ -29,6 +29,7 @@ private slots:
     void secondHandleSeesWritesAtOnce();
     void keysAreSorted();
     void keysAreNeverSql();
+    void emptyFileBecomesStore();
     void invalidFileIsSetAside_data();
     void invalidFileIsSetAside();
     void missingTest_data();
@@ -140,6 +141,20 @@ void LocalStoreTest::keysAreNeverSql()
     store.save(QStringLiteral("other"), StoreValue::boolean(true));
     QCOMPARE(store.load(nasty).toText(), QStringLiteral("it's"));
     QCOMPARE(store.keys().size(), 2);
+}
+
+void LocalStoreTest::emptyFileBecomesStore()
+{
+    QFile file(QDir(dir()).filePath(QStringLiteral("Brisquel.sqlite")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        LocalStore store(dir(), QStringLiteral("Brisquel"));
+        store.save(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
+    }
+    LocalStore reopened(dir(), QStringLiteral("Brisquel"));
+    QCOMPARE(reopened.load(QStringLiteral("pageviews")).toText(), QStringLiteral("0"));
+    QCOMPARE(QDir(dir()).entryList({QStringLiteral("*.invalid-*")}).size(), 0);
 }
 
 void LocalStoreTest::invalidFileIsSetAside_data()

@@ -76,23 +76,27 @@ private slots:
 
     void searchBeyondAndPassed_data()
     {
+        QTest::addColumn<QList<PeriodSpan>>("spans");
         QTest::addColumn<QDateTime>("sessionStart");
         QTest::addColumn<QString>("text");
         // Day periods of 8 to 17 April; the last starts on 17 April 18:00.
+        const auto days = periods(at(8, 0), 40, 6);
         QTest::newRow("3.4 days beyond rounds to 3")
-            << at(17, 18).addSecs(qint64(3.4 * 86400)) << "Race forecast available in 3 day(s)";
+            << days << at(17, 18).addSecs(qint64(3.4 * 86400)) << "Race forecast available in 3 day(s)";
         QTest::newRow("2.5 days beyond rounds up to 3")
-            << at(17, 18).addSecs(qint64(2.5 * 86400)) << "Race forecast available in 3 day(s)";
-        QTest::newRow("0.3 days beyond has passed")
-            << at(17, 18).addSecs(qint64(0.3 * 86400)) << "Race has passed. Forecast not available";
+            << days << at(17, 18).addSecs(qint64(2.5 * 86400)) << "Race forecast available in 3 day(s)";
         QTest::newRow("before the forecast has passed")
-            << at(5, 14) << "Race has passed. Forecast not available";
+            << days << at(5, 14) << "Race has passed. Forecast not available";
+        // Hour periods up to 17 April 21:00: 0.3 days after the last start is the next day.
+        QTest::newRow("0.3 days beyond has passed")
+            << periods(at(15, 22), 47, 1) << at(17, 20).addSecs(qint64(0.3 * 86400))
+            << "Race has passed. Forecast not available";
     }
     void searchBeyondAndPassed()
     {
+        QFETCH(QList<PeriodSpan>, spans);
         QFETCH(QDateTime, sessionStart);
         QFETCH(QString, text);
-        const QList<PeriodSpan> spans = periods(at(8, 0), 40, 6);
         const QDateTime end = sessionStart.addSecs(2700);
         const SessionMatch m = searchSession(spans, sessionStart, end);
         QVERIFY(!dayCheck(sessionStart, end, spans[m.match]));

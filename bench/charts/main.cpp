@@ -1,0 +1,117 @@
+// Median time to build and rasterise the week chart of a ten-day document, and one session
+// forecast with its hourly chart, against the budget of one 60 Hz frame.
+//
+//   brisquel-bench-charts [runs]
+#include "app/utils/DefaultUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
+#include "weather/Forecast.h"
+#include "weather/ForecastView.h"
+#include "weather/SessionZoomHost.h"
+#include "weather/SessionZoomView.h"
+#include "weather/sessionForecast.h"
+#include "weather/weekForecaster.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+using namespace brisquel;
+
+namespace {
+
+constexpr double kFrameBudgetMs = 16;
+constexpr int kRaceOffsetMinutes = -300;
+
+ForecastDocument load(const QString &file)
+{
+    QFile f(QStringLiteral(BRISQUEL_FIXTURE_DIR "/") + file);
+    return f.open(QIODevice::ReadOnly) ? ForecastDocument::parse(QString::fromUtf8(f.readAll()))
+                                       : ForecastDocument{};
+}
+
+struct NoZoom : SessionZoomHost {
+    SessionZoomView *sessionZoom() override { return nullptr; }
+    void toggleSessions() override {}
+};
+
+/// Shows a freshly built item on a scene and rasterises what the screen would show of it.
+void buildAndRasterise(QGraphicsItem *item, const QRectF &area)
+{
+    QGraphicsScene scene;
+    scene.addItem(item);
+    QImage screen(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    QPainter painter(&screen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(), area.size()), area);
+}
+
+/// Median over `runs` timed runs, after one untimed run that loads fonts and caches.
+double medianMs(int runs, const std::function<void()> &run)
+{
+    run();
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
+}
+
+void report(QTextStream &out, const QString &what, double ms)
+{
+    out << what << ": median " << QString::number(ms, 'f', 2) << " ms ("
+        << (ms < kFrameBudgetMs ? "within" : "over") << " the " << kFrameBudgetMs
+        << " ms frame)\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+
+    QTemporaryDir store;
+    Stage stage{DeviceFacts{}};
+    NativeDialogs dialogs;
+    DefaultUtils root(&stage, &dialogs);
+    root.openStore(store.path());
+    root.saveLocalItem(QStringLiteral("timeZone"), StoreValue::text(QStringLiteral("t")));
+    const ForecastDocument day = load(QStringLiteral("rainy-weekend-day.xml"));
+    const ForecastDocument hour = load(QStringLiteral("rainy-weekend-hour.xml"));
+    NoZoom host;
+    const QDateTime practice(QDate(2015, 4, 10), QTime(14, 5));
+
+    QTextStream out(stdout);
+    out << runs << " runs; week document of " << day.periods.size() << " periods, hour document of "
+        << hour.periods.size() << " periods\n";
+    report(out, QStringLiteral("week chart"), medianMs(runs, [&] {
+        buildAndRasterise(new weekForecaster(root, QStringLiteral("480"), day, kRaceOffsetMinutes),
+                          QRectF(0, -5, 480, 220));
+    }));
+    report(out, QStringLiteral("session forecast with its chart"), medianMs(runs, [&] {
+        buildAndRasterise(new sessionForecast(root, host, hour, day, practice, 0.75,
+                                              QStringLiteral("Practice"), kRaceOffsetMinutes),
+                          QRectF(0, 0, sessionForecast::kWidth, sessionForecast::kHeight));
+    }));
+    // The share of the week chart spent reading period times through the root's conversion.
+    report(out, QStringLiteral("of which the week document's period times"), medianMs(runs, [&] {
+        periodSpans(root, day, kRaceOffsetMinutes);
+    }));
+    return 0;
+}

@@ -1,0 +1,301 @@
+#include "schedule/ui/UpcomingPanel_m.h"
+
+#include "app/base/AppRoot.h"
+#include "app/base/Fonts.h"
+#include "app/base/TextStyles.h"
+#include "platform/DownloadQueue.h"
+#include "schedule/ui/PanelRules.h"
+#include "schedule/ui/PanelText.h"
+#include "app/base/Numbers.h"
+#include "weather/ForecastView.h"
+#include "weather/SessionZoomView.h"
+#include "weather/sessionForecast.h"
+#include "weather/weekForecaster.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace brisquel {
+
+namespace {
+
+constexpr qreal kInfoHeightPx = 274;
+constexpr int kNameStartPx = 26;
+constexpr qreal kNameMaxWidthPx = 400;
+constexpr qreal kNameX = 66;
+constexpr int kDateStartPx = 18;
+constexpr qreal kDateMaxWidthPx = 140;
+/// The schedule column right of the track drawing: four 64 px cells per row.
+constexpr qreal kScheduleX = 216;
+constexpr qreal kScheduleTop = 62;
+constexpr qreal kCellWidthPx = 64;
+constexpr qreal kDateLineHeightPx = 21;
+constexpr qreal kRowHeightPx = 53;
+constexpr qreal kTitleBarHeightPx = 30;
+constexpr qreal kTitleBarWidthPx = 474;
+constexpr qreal kWeekChartGapPx = 5;
+constexpr qreal kWeekChartHeightPx = 225;
+const QPointF kZoomPos(0, 280);
+const QColor kHoloBlue(0x33B5E5);
+
+const char *const kTimeFields[] = {"fp1_txt", "fp2_txt", "fp3_txt", "fp4_txt",
+                                   "q_txt",   "q2_txt",  "wup_txt", "race_txt"};
+const char *const kSessionLabels[] = {"FP1", "FP2", "FP3", "FP4", "Q1", "Q2", "WUP", "RACE"};
+
+/// One row of the schedule: a day label and the sessions (indices into the eight) on that day.
+struct ScheduleRow {
+    const char *dateField;
+    QString date;
+    QList<int> sessions;
+};
+
+QList<ScheduleRow> scheduleRows(const WeekendTexts &texts)
+{
+    QList<ScheduleRow> rows;
+    if (texts.practice2Date.isEmpty()) {
+        rows.append({"practiceDate_txt", texts.practiceDate, {0, 1}});
+    } else {
+        rows.append({"practiceDate_txt", texts.practiceDate, {0}});
+        rows.append({"practice2Date_txt", texts.practice2Date, {1}});
+    }
+    rows.append({"qualifyDate_txt", texts.qualifyDate, {2, 3, 4, 5}});
+    rows.append({"raceDate_txt", texts.raceDate, {6, 7}});
+    return rows;
+}
+
+QGraphicsTextItem *named(QGraphicsTextItem *field, const QString &name, const QPointF &pos)
+{
+    field->setObjectName(name);
+    field->setPos(pos);
+    return field;
+}
+
+} // namespace
+
+/// The information block: a tap on it (at most 200 ms, 15 px sideways, 5 px up or down) opens
+/// the track info of the next race.
+class UpcomingPanel_m::InfoBlock : public QGraphicsObject {
+public:
+    InfoBlock(AppRoot &root, QGraphicsItem *parent) : QGraphicsObject(parent), m_root(root)
+    {
+        setObjectName(QStringLiteral("upcoming_panel"));
+    }
+    QRectF boundingRect() const override { return {0, 0, kWidthPx, kInfoHeightPx}; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        QLinearGradient background(0, 0, 0, kInfoHeightPx);
+        background.setColorAt(0, QColor(0x1f1f1f));
+        background.setColorAt(1, QColor(0x161616));
+        painter->fillRect(boundingRect(), background);
+        painter->fillRect(QRectF(0, kInfoHeightPx - 1, kWidthPx, 1), QColor(255, 255, 255, 26));
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_pressScenePos = event->scenePos();
+        m_pressTime.start();
+        event->accept();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kInfoBlockTap))
+            m_root.buttonClick(1);
+    }
+
+private:
+    AppRoot &m_root;
+    QPointF m_pressScenePos;
+    QElapsedTimer m_pressTime;
+};
+
+UpcomingPanel_m::UpcomingPanel_m(AppRoot &root, const RaceWeekend &nextRace,
+                                 const ForecastDocument &day, const ForecastDocument &hour,
+                                 QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_root(root), m_race(nextRace), m_day(day), m_hour(hour)
+{
+    setObjectName(QStringLiteral("UpcomingPanel_m"));
+}
+
+UpcomingPanel_m::~UpcomingPanel_m() = default;
+
+void UpcomingPanel_m::build()
+{
+    if (m_info)
+        return;
+    prepareGeometryChange();
+    const WeekendTexts texts = weekendTexts(m_root, m_race);
+    buildInfoBlock(texts);
+    buildSessions(texts);
+    buildTitleBar();
+    m_weekChart = new weekForecaster(m_root, QStringLiteral("480"), m_day,
+                                     m_race.offsetMinutes(), this);
+    m_weekChart->setPos(0, kTitleBarY + kTitleBarHeightPx + kWeekChartGapPx);
+    requestImages();
+}
+
+void UpcomingPanel_m::buildInfoBlock(const WeekendTexts &texts)
+{
+    m_info = new InfoBlock(m_root, this);
+    auto *trackInfo = new Layer(m_info, QStringLiteral("trackInfo"));
+    const QFont nameFont = italicText(kNameStartPx).font;
+    named(fittedText(texts.countryName, nameFont, kNameStartPx, kNameMaxWidthPx, Qt::white,
+                     trackInfo),
+          QStringLiteral("countryName_txt"), {kNameX, 0});
+    named(fittedText(texts.trackName, nameFont, kNameStartPx, kNameMaxWidthPx, QColor(0xcccccc),
+                     trackInfo),
+          QStringLiteral("trackName_txt"), {kNameX, 29});
+    auto *gpNo = named(createTextItem(texts.gpNo, Fonts::thin(30), Qt::white, trackInfo),
+                       QStringLiteral("GPNo_txt"), {0, 40});
+    setTextBlock(gpNo, 60, Qt::AlignHCenter);
+    buildSchedule(trackInfo, texts);
+}
+
+void UpcomingPanel_m::buildSchedule(QGraphicsItem *block, const WeekendTexts &texts)
+{
+    const QList<ScheduleRow> rows = scheduleRows(texts);
+    // Rows are centred in the column beside the track drawing.
+    const qreal columnHeight = kInfoHeightPx - kScheduleTop;
+    qreal y = kScheduleTop + (columnHeight - rows.size() * kRowHeightPx) / 2;
+    const QFont dateFont = Fonts::light(kDateStartPx);
+    for (const ScheduleRow &row : rows) {
+        const QString name = QString::fromLatin1(row.dateField);
+        // The second practice date is set in 18 px like the others but keeps its size.
+        QGraphicsTextItem *date = name == QLatin1String("practice2Date_txt")
+            ? createTextItem(row.date, dateFont, Qt::white, block)
+            : fittedText(row.date, dateFont, kDateStartPx, kDateMaxWidthPx, Qt::white, block);
+        named(date, name, {kScheduleX, y});
+        qreal x = kScheduleX;
+        for (int session : row.sessions) {
+            auto *label = createTextItem(m_root._(QString::fromLatin1(kSessionLabels[session])),
+                                         Fonts::regular(11), kHoloBlue, block);
+            label->setPos(x + 1, y + kDateLineHeightPx + 1);
+            named(createTextItem(texts.times.at(session), Fonts::light(16), QColor(0xeeeeee),
+                                 block),
+                  QString::fromLatin1(kTimeFields[session]), {x, y + kDateLineHeightPx + 13});
+            x += kCellWidthPx;
+        }
+        y += kRowHeightPx;
+    }
+    if (texts.practice2Date.isEmpty()) {
+        // Present but empty: no separate first-practice day.
+        named(createTextItem(QString(), dateFont, Qt::white, block),
+              QStringLiteral("practice2Date_txt"), {kScheduleX, kScheduleTop});
+    }
+}
+
+void UpcomingPanel_m::buildSessions(const WeekendTexts &texts)
+{
+    struct Column {
+        const char *name;
+        int session;
+        QString lengthHours;
+    };
+    const Column columns[] = {{"Practice", int(Session::FP2), m_race.session1Length},
+                              {"Qualification", int(Session::Q1), m_race.session2Length},
+                              {"Race", int(Session::RAC), m_race.session3Length}};
+    for (int i = 0; i < 3; ++i) {
+        auto *forecast = new sessionForecast(
+            m_root, *this, m_hour, m_day, texts.shown.at(columns[i].session),
+            parseDecimal(columns[i].lengthHours), m_root._(QString::fromLatin1(columns[i].name)),
+            m_race.offsetMinutes(), this);
+        forecast->setPos(i == 0 ? 1 : i * 478.0 / 3, kSessionsY);
+        m_sessions.append(forecast);
+    }
+    m_zoom = new SessionZoomView(this);
+    m_zoom->setPos(kZoomPos);
+    m_zoom->setVisible(false);
+    connect(m_zoom, &SessionZoomView::tapped, this, &UpcomingPanel_m::toggleSessions);
+}
+
+void UpcomingPanel_m::buildTitleBar()
+{
+    m_titleBar = new Layer(this, QStringLiteral("titleBar"));
+    m_titleBar->setPos(3, kTitleBarY);
+    const QString text = m_root._(QStringLiteral("10 day forecast for ")) + m_race.circuit;
+    m_title = fittedText(text, Fonts::mediumItalic(15), 15, kTitleBarWidthPx - 20, Qt::white,
+                         m_titleBar);
+    m_title->setObjectName(QStringLiteral("title_txt"));
+    m_title->setPos(12, (kTitleBarHeightPx - m_title->boundingRect().height()) / 2);
+}
+
+void UpcomingPanel_m::requestImages()
+{
+    m_images = new DownloadQueue(QStringLiteral("upcomingImages"), this);
+    connect(m_images, &DownloadQueue::itemCompleted, this, &UpcomingPanel_m::placeImage);
+    const QUrl base = m_root.dataServerBase();
+    m_images->append(QStringLiteral("trackImage"),
+                     base.resolved(QUrl(QStringLiteral("img/tracksv2/") + m_race.trackImageName())),
+                     DownloadQueue::Kind::Image);
+    m_images->append(QStringLiteral("flagImage"), base.resolved(QUrl(m_race.flagPath())),
+                     DownloadQueue::Kind::Image);
+    m_images->start();
+}
+
+void UpcomingPanel_m::placeImage(const QString &itemName)
+{
+    const QImage image = m_images->image(itemName);
+    if (image.isNull())
+        return;
+    auto *item = new QGraphicsPixmapItem(QPixmap::fromImage(image), m_info);
+    item->setTransformationMode(Qt::SmoothTransformation);
+    if (itemName == QLatin1String("trackImage")) {
+        const QSizeF shown = trackDrawingSize(image.size());
+        item->setScale(shown.width() / image.width());
+        item->setPos(4, trackDrawingY(shown.height()));
+        delete m_trackImage;
+        m_trackImage = item;
+    } else {
+        item->setPos(0, 0);
+        delete m_flagImage;
+        m_flagImage = item;
+    }
+}
+
+void UpcomingPanel_m::toggleSessions()
+{
+    if (m_sessions.isEmpty())
+        return;
+    const bool showSmall = !m_sessions.last()->isVisible();
+    for (sessionForecast *forecast : m_sessions)
+        forecast->setVisible(showSmall);
+    m_zoom->setVisible(!m_zoom->isVisible());
+}
+
+bool UpcomingPanel_m::isZoomOpen() const
+{
+    return m_zoom && m_zoom->isVisible();
+}
+
+QGraphicsTextItem *UpcomingPanel_m::field(const QString &name) const
+{
+    return qobject_cast<QGraphicsTextItem *>(findNamedItem(m_info, name));
+}
+
+QRectF UpcomingPanel_m::boundingRect() const
+{
+    return {0, 0, kWidthPx,
+            kTitleBarY + kTitleBarHeightPx + kWeekChartGapPx + kWeekChartHeightPx};
+}
+
+void UpcomingPanel_m::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_titleBar)
+        return;
+    const QRectF bar(3, kTitleBarY, kTitleBarWidthPx, kTitleBarHeightPx);
+    painter->fillRect(bar, QColor(0x262626));
+    painter->fillRect(QRectF(bar.left(), bar.top(), 3, bar.height()), kHoloBlue);
+}
+
+QVariant UpcomingPanel_m::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSceneHasChanged && scene())
+        build();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+} // namespace brisquel

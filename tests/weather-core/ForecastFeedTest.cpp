@@ -1,0 +1,78 @@
+#include "weather/ForecastFeed.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace brisquel;
+
+class ForecastFeedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addresses()
+    {
+        const QString yr = "http://127.0.0.1:9000/yr/";
+        const QString day = dayDocumentAddress(yr, "a/b/");
+        QCOMPARE(day, QString("http://127.0.0.1:9000/yr/a/b/forecast.xml"));
+        QCOMPARE(hourDocumentAddress(yr, "a/b/"), QString("http://127.0.0.1:9000/yr/a/b/forecast_hour_by_hour.xml"));
+        const QUrl request = proxyRequestAddress("http://127.0.0.1:9001/", day);
+        QCOMPARE(request.toEncoded(),
+                 QByteArray("http://127.0.0.1:9001/forecastCache/f.php?u=http://127.0.0.1:9000/yr/a/b/forecast.xml"));
+        QCOMPARE(request.host(), QString("127.0.0.1"));
+        QCOMPARE(request.path(), QString("/forecastCache/f.php"));
+    }
+
+    void acceptance_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("10 characters of XML") << "<a>xyz</a>" << false << false;
+        QTest::newRow("11 characters of XML") << "<a>wxyz</a>" << true << false;
+        QTest::newRow("11 characters, not XML") << "Bad Gateway" << false << false;
+        QTest::newRow("30 characters of XML") << "<weatherdata>123</weatherdata>" << true << false;
+        QTest::newRow("31 characters of XML") << "<weatherdata>1234</weatherdata>" << true << true;
+        QTest::newRow("31 characters, not XML") << QString(31, 'x') << false << true;
+    }
+    void acceptance()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(bool, complete);
+        const QString tag = QTest::currentDataTag();
+        if (tag.front().isDigit()) // the row names its own length
+            QCOMPARE(text.size(), tag.section(' ', 0, 0).toInt());
+        QCOMPARE(isAcceptedDownload(text), accepted);
+        QCOMPARE(passesCompletionCheck(text), complete);
+    }
+
+    void cacheFreshness_data()
+    {
+        QTest::addColumn<std::optional<double>>("stamp");
+        QTest::addColumn<qint64>("window");
+        QTest::addColumn<bool>("fresh");
+        const double now = 1428840000000.0; // 2015-04-12 12:00 UTC
+        QTest::newRow("absent") << std::optional<double>() << kForecastWindowMs << false;
+        QTest::newRow("zero") << std::optional<double>(0) << kRaceDataWindowMs << false;
+        QTest::newRow("unreadable") << std::optional<double>(std::nan("")) << kRaceDataWindowMs << false;
+        QTest::newRow("just now") << std::optional<double>(now) << kForecastWindowMs << true;
+        QTest::newRow("29 minutes") << std::optional<double>(now - 29 * 60000.0) << kForecastWindowMs << true;
+        QTest::newRow("exactly 30 minutes") << std::optional<double>(now - 1800000.0) << kForecastWindowMs << true;
+        QTest::newRow("30 minutes and 1 ms") << std::optional<double>(now - 1800001.0) << kForecastWindowMs << false;
+        QTest::newRow("exactly 24 hours") << std::optional<double>(now - 86400000.0) << kRaceDataWindowMs << true;
+        QTest::newRow("24 hours and 1 ms") << std::optional<double>(now - 86400001.0) << kRaceDataWindowMs << false;
+    }
+    void cacheFreshness()
+    {
+        QFETCH(std::optional<double>, stamp);
+        QFETCH(qint64, window);
+        QFETCH(bool, fresh);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(1428840000000, Qt::UTC);
+        QCOMPARE(isCacheFresh(stamp, now, window), fresh);
+    }
+};
+
+QTEST_GUILESS_MAIN(ForecastFeedTest)
+#include "ForecastFeedTest.moc"

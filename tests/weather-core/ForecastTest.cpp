@@ -1,0 +1,169 @@
+#include "weather/Forecast.h"
+
+#include "app/base/AppRoot.h"
+#include "schedule/EventTimes.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <ctime>
+
+using namespace brisquel;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    QFile file(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + "/tests/weather-core/fixtures/" + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+/// A root that only converts track times, in the zone it is told.
+class TimeRoot : public AppRoot {
+public:
+    DisplayZone zone = DisplayZone::Device;
+
+    QVariant unit(const QString &type, const QVariant &value, const QVariant &calOffset,
+                  bool) const override
+    {
+        if (type != QLatin1String("timeZoneT"))
+            return value;
+        return toDisplayTime(value.toDateTime(), calOffset.toInt(), zone);
+    }
+    QString _(const QString &english) const override { return english; }
+    QString prefUnit(const QString &) const override { return {}; }
+    void saveLocalItem(const QString &, const StoreValue &) override {}
+    StoreValue loadLocalItem(const QString &) const override { return {}; }
+    bool checkLocalItem(const QString &) const override { return false; }
+    QStringList dayNames() const override { return {}; }
+    QStringList dayNamesFull() const override { return {}; }
+    QStringList monthNamesFull() const override { return {}; }
+    QUrl dataServerBase() const override { return {}; }
+    QDateTime now() const override { return {}; }
+    int stageWidth() const override { return 480; }
+    int stageHeight() const override { return 800; }
+    QGraphicsScene *scene() const override { return nullptr; }
+    QPointF lastTouchDown() const override { return {}; }
+    void buttonClick(int) override {}
+    void setTrackInfo(int) override {}
+    void killOpenPanels() override {}
+    void trackPageview(const QString &) override {}
+    void trackEvent(const QString &, const QString &, const QString &) override {}
+    void dispatchStageEvent(const QString &) override {}
+};
+
+} // namespace
+
+class ForecastTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Amsterdam");
+        tzset();
+    }
+
+    void readsPeriodsInOrder()
+    {
+        const QString text = fixture("day.xml");
+        const ForecastDocument doc = ForecastDocument::parse(text);
+        QVERIFY(doc.parsed);
+        QCOMPARE(doc.text, text);
+        QCOMPARE(doc.utcOffsetMinutes, std::optional<int>(-300));
+        QCOMPARE(doc.periods.size(), 3);
+
+        const ForecastPeriod &rain = doc.periods[0];
+        QCOMPARE(rain.from, QString("2015-04-12T12:00:00"));
+        QCOMPARE(rain.to, QString("2015-04-12T18:00:00"));
+        QCOMPARE(rain.symbolName, QString("Rain"));
+        QCOMPARE(rain.precipitation, QString("3.4"));
+        QCOMPARE(rain.maxPrecipitation, std::optional<QString>("5.8"));
+        QCOMPARE(rain.windDirectionDeg, QString("184.4"));
+        QCOMPARE(rain.windSpeedMps, QString("6.2"));
+        QCOMPARE(rain.windSpeedName, QString("Moderate breeze"));
+        QCOMPARE(rain.temperature, QString("21"));
+        QCOMPARE(rain.rainMm(), 3.4);
+        QCOMPARE(rain.maxRainMm(), std::optional<double>(5.8));
+
+        QCOMPARE(doc.periods[1].symbolName, QString("Partly cloudy"));
+        QCOMPARE(doc.periods[1].temperature, QString("-2.5"));
+    }
+
+    void absentAttributes()
+    {
+        const ForecastDocument doc = ForecastDocument::parse(fixture("day.xml"));
+        const ForecastPeriod &noMax = doc.periods[1];
+        QCOMPARE(noMax.maxPrecipitation, std::nullopt);
+        QCOMPARE(noMax.maxRainMm(), std::nullopt);
+        QCOMPARE(noMax.rainMm(), 0.0);
+
+        // A present but empty maxvalue is not an absent one.
+        const ForecastPeriod &bare = doc.periods[2];
+        QCOMPARE(bare.maxPrecipitation, std::optional<QString>(""));
+        QCOMPARE(bare.maxRainMm(), std::optional<double>(0));
+        QCOMPARE(bare.from, QString());
+        QCOMPARE(bare.symbolName, QString());
+        QCOMPARE(bare.temperature, QString());
+        QCOMPARE(bare.precipitation, QString());
+        QCOMPARE(bare.rainMm(), 0.0);
+    }
+
+    void locationOffset_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("present") << R"(<location><timezone utcoffsetMinutes="570"/></location>)"
+                                 << std::optional<int>(570);
+        QTest::newRow("empty") << R"(<location><timezone utcoffsetMinutes=""/></location>)"
+                               << std::optional<int>();
+        QTest::newRow("attribute absent") << R"(<location><timezone id="Europe/Madrid"/></location>)"
+                                          << std::optional<int>();
+        QTest::newRow("no location") << "" << std::optional<int>();
+    }
+    void locationOffset()
+    {
+        QFETCH(QString, location);
+        QFETCH(std::optional<int>, expected);
+        const ForecastDocument doc = ForecastDocument::parse("<weatherdata>" + location + "</weatherdata>");
+        QVERIFY(doc.parsed);
+        QVERIFY(doc.isEmpty());
+        QCOMPARE(doc.utcOffsetMinutes, expected);
+    }
+
+    void malformedIsEmpty_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("cut off") << fixture("day.xml").left(400);
+        QTest::newRow("error page") << "Service unavailable";
+    }
+    void malformedIsEmpty()
+    {
+        QFETCH(QString, text);
+        const ForecastDocument doc = ForecastDocument::parse(text);
+        QVERIFY(!doc.parsed);
+        QVERIFY(doc.isEmpty());
+        QCOMPARE(doc.utcOffsetMinutes, std::nullopt);
+    }
+
+    void periodTimes()
+    {
+        const ForecastDocument doc = ForecastDocument::parse(fixture("day.xml"));
+        TimeRoot root;
+        // A -300 track, device on Amsterdam summer time (+120): track 12:00 is 19:00 here.
+        QCOMPARE(periodStart(root, doc.periods[0], -300), QDateTime(QDate(2015, 4, 12), QTime(17, 0), Qt::UTC));
+        QCOMPARE(periodEnd(root, doc.periods[0], -300), QDateTime(QDate(2015, 4, 12), QTime(23, 0), Qt::UTC));
+        // The trailing Z of the second period is not a zone: 18:00 track time all the same.
+        QCOMPARE(periodStart(root, doc.periods[1], -300), periodEnd(root, doc.periods[0], -300));
+        QVERIFY(!periodStart(root, doc.periods[2], -300).isValid());
+        QVERIFY(periodEnd(root, doc.periods[2], -300).isValid());
+
+        root.zone = DisplayZone::Track;
+        QCOMPARE(periodStart(root, doc.periods[0], -300),
+                 QDateTime(QDate(2015, 4, 12), QTime(12, 0), Qt::LocalTime));
+    }
+};
+
+QTEST_GUILESS_MAIN(ForecastTest)
+#include "ForecastTest.moc"
