@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisquel {

@@ -80,7 +80,8 @@ private:
 };
 
 /// Dialogs drawn on the stage in the app's own style (dark panel, Roboto, Holo blue buttons);
-/// the user answers by tapping.
+/// the user answers by tapping a button or row; a tap beside the panel or the back key cancels a
+/// cancelable dialog. Toasts show one at a time near the bottom and let touches through.
 class StageDialogs : public NativeDialogs {
     Q_OBJECT
 public:

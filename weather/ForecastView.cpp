@@ -21,6 +21,16 @@ QList<PeriodSpan> periodSpans(const AppRoot &root, const ForecastDocument &docum
     return spans;
 }
 
+QList<QDateTime> periodStarts(const AppRoot &root, const ForecastDocument &document,
+                              int raceOffsetMinutes)
+{
+    QList<QDateTime> starts;
+    starts.reserve(document.periods.size());
+    for (const ForecastPeriod &p : document.periods)
+        starts.append(periodStart(root, p, raceOffsetMinutes));
+    return starts;
+}
+
 QList<double> temperaturesAt(const AppRoot &root, const ForecastDocument &document,
                              const QList<int> &positions)
 {

@@ -19,6 +19,9 @@ struct ForecastDocument;
 /// Converted start and end of every period of a document, in document order.
 QList<PeriodSpan> periodSpans(const AppRoot &root, const ForecastDocument &document,
                               int raceOffsetMinutes);
+/// Converted start of every period, for charts that place periods by their start alone.
+QList<QDateTime> periodStarts(const AppRoot &root, const ForecastDocument &document,
+                              int raceOffsetMinutes);
 /// Temperatures of the periods at `positions`, in the user's unit, as numbers.
 QList<double> temperaturesAt(const AppRoot &root, const ForecastDocument &document,
                              const QList<int> &positions);

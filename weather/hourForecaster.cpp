@@ -48,7 +48,8 @@ void hourForecaster::draw()
     if (m_drawn)
         return;
     m_drawn = true;
-    const QList<PeriodSpan> spans = periodSpans(m_root, m_forecast, m_raceOffsetMinutes);
+    const QList<PeriodSpan> spans =
+        m_spans ? *m_spans : periodSpans(m_root, m_forecast, m_raceOffsetMinutes);
     m_selection = selectPeriods(spans, m_sessionStart, m_mode);
     if (m_selection.bars.isEmpty() || m_selection.curve.isEmpty()) {
         emit failed();

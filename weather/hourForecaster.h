@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QGraphicsObject>
 
+#include <optional>
+
 namespace brisquel {
 
 class AppRoot;
@@ -22,6 +24,9 @@ public:
                    const QDateTime &sessionStart, const QString &mode, int raceOffsetMinutes,
                    QGraphicsItem *parent = nullptr);
 
+    /// The document's period times when the caller has already converted them (each conversion
+    /// reads the settings); set before drawing.
+    void setPeriodSpans(const QList<PeriodSpan> &spans) { m_spans = spans; }
     /// Computes and draws once; later calls do nothing. Emits failed() when nothing is selected.
     void draw();
     bool isDrawn() const { return m_drawn; }
@@ -51,6 +56,7 @@ private:
     QDateTime m_sessionStart;
     ForecastMode m_mode;
     int m_raceOffsetMinutes;
+    std::optional<QList<PeriodSpan>> m_spans;
     ChartSelection m_selection;
     bool m_drawn = false;
 };

@@ -23,6 +23,9 @@ namespace {
 
 constexpr qint64 kHourMs = 3600 * 1000;
 constexpr double kChartTop = 152;
+constexpr int kSmallChartWidth = 157;
+constexpr int kZoomChartWidth = 158;
+constexpr int kChartHeight = 68;
 constexpr double kImageSize = 56;
 constexpr double kTemperatureWidth = 92;
 constexpr double kNotAvailableBox = 230;   // height the not-available text is centred in
@@ -76,15 +79,14 @@ void sessionForecast::build()
         return;
     const QList<PeriodSpan> hourSpans = periodSpans(m_root, m_hourData, m_raceOffsetMinutes);
     m_mode = modeForCount(countHourWindow(hourSpans, m_sessionStart));
-    const QList<PeriodSpan> spans = m_mode == ForecastMode::Hour
-        ? hourSpans
-        : periodSpans(m_root, m_dayData, m_raceOffsetMinutes);
-    if (spans.isEmpty()) {
+    m_spans = m_mode == ForecastMode::Hour ? hourSpans
+                                           : periodSpans(m_root, m_dayData, m_raceOffsetMinutes);
+    if (m_spans.isEmpty()) {
         showNotAvailable(noForecastText(m_sessionName), false);
         return;
     }
-    m_match = searchSession(spans, m_sessionStart, m_sessionEnd);
-    if (!dayCheck(m_sessionStart, m_sessionEnd, spans[m_match.match])) {
+    m_match = searchSession(m_spans, m_sessionStart, m_sessionEnd);
+    if (!dayCheck(m_sessionStart, m_sessionEnd, m_spans[m_match.match])) {
         showNotAvailable(notAvailableMessage(), false);
         return;
     }
@@ -128,12 +130,22 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     buildUpperBlock();
 
     m_tappable = true;
-    m_chart = new hourForecaster(m_root, 157, 68, usedDocument(), m_sessionStart,
-                                 modeName(m_mode), m_raceOffsetMinutes, this);
-    m_chart->setY(kChartTop);
-    connect(m_chart, &hourForecaster::failed, this, &sessionForecast::onChartFailed);
-    m_chart->draw();
+    // A chart that finds no periods switches this panel to not available from inside draw().
+    hourForecaster *chart = makeChart(kSmallChartWidth);
+    m_chart = chart;
+    chart->setY(kChartTop);
+    connect(chart, &hourForecaster::failed, this, &sessionForecast::onChartFailed);
+    chart->setParentItem(this);
+    chart->draw();
     loadWeatherImage();
+}
+
+hourForecaster *sessionForecast::makeChart(int width) const
+{
+    auto *chart = new hourForecaster(m_root, width, kChartHeight, usedDocument(), m_sessionStart,
+                                     modeName(m_mode), m_raceOffsetMinutes);
+    chart->setPeriodSpans(m_spans);
+    return chart;
 }
 
 void sessionForecast::buildUpperBlock()
@@ -225,8 +237,7 @@ void sessionForecast::openZoom()
         return;
     zoom->fill(m_display);
     zoom->setWeatherImage(m_weatherImage);
-    auto *chart = new hourForecaster(m_root, 158, 68, usedDocument(), m_sessionStart,
-                                     modeName(m_mode), m_raceOffsetMinutes);
+    hourForecaster *chart = makeChart(kZoomChartWidth);
     zoom->setChart(chart);
     chart->draw();
     m_host.toggleSessions();

@@ -69,6 +69,7 @@ protected:
 private:
     const ForecastDocument &usedDocument() const;
     void showAccepted(const ForecastPeriod &period);
+    hourForecaster *makeChart(int width) const;
     void buildUpperBlock();
     void loadWeatherImage();
     QString notAvailableMessage() const;
@@ -86,6 +87,7 @@ private:
 
     State m_state = State::Pending;
     ForecastMode m_mode = ForecastMode::Day;
+    QList<PeriodSpan> m_spans;   ///< period times of the used document
     SessionMatch m_match;
     SessionDisplay m_display;
     QUrl m_imageAddress;

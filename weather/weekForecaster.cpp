@@ -76,16 +76,16 @@ void weekForecaster::draw()
 
 QGraphicsItem *weekForecaster::buildBars()
 {
-    const QList<PeriodSpan> spans = periodSpans(m_root, m_forecast, m_raceOffsetMinutes);
+    const QList<QDateTime> starts = periodStarts(m_root, m_forecast, m_raceOffsetMinutes);
     auto *bars = new Layer;
     std::optional<int> previousDay;
     std::optional<int> lastLabel;
     const QString today = m_root._(QStringLiteral("Today"));
     const QStringList dayNames = m_root.dayNamesFull();
     const double g = kWeekGauge;
-    for (int i = 0; i < spans.size(); ++i) {
+    for (int i = 0; i < starts.size(); ++i) {
         const ForecastPeriod &p = m_forecast.periods[i];
-        const QDateTime &start = spans[i].start;
+        const QDateTime &start = starts[i];
         const double x = i * kWeekBlockWidth;
         const double rain = p.rainMm();
         const QColor colour = weekBarColour(rain);
@@ -113,7 +113,7 @@ QGraphicsItem *weekForecaster::buildBars()
                       chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
         previousDay = start.date().day();
     }
-    m_stripWidth = weekStripWidth(int(spans.size()), lastLabel);
+    m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;
 }
 

@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     }));
     // The share of the week chart spent reading period times through the root's conversion.
     report(out, QStringLiteral("of which the week document's period times"), medianMs(runs, [&] {
-        periodSpans(root, day, kRaceOffsetMinutes);
+        periodStarts(root, day, kRaceOffsetMinutes);
     }));
     return 0;
 }

@@ -18,7 +18,7 @@ bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits)
 QSizeF trackDrawingSize(const QSizeF &natural)
 {
     if (natural.width() <= 0 || natural.height() <= 0)
-        return {};
+        return {0, 0};
     const qreal ratio = natural.width() / natural.height();
     if (ratio > 1.3)
         return {205, 205 / ratio};

@@ -35,7 +35,7 @@ inline constexpr TapLimits kMenuEntryTap{300, 30, std::numeric_limits<qreal>::in
 bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits);
 
 /// Shown size of a track drawing of `natural` pixels, proportions kept: 205 px wide when it is
-/// more than 1.3 times as wide as high, else 160 px high. Empty for an empty picture.
+/// more than 1.3 times as wide as high, else 160 px high. 0 x 0 for an empty picture.
 QSizeF trackDrawingSize(const QSizeF &natural);
 /// Top of the shown track drawing in the information block: centred on the 216 px drawing area
 /// that starts 59 px down.

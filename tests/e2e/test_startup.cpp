@@ -41,6 +41,14 @@ QString storeText(const QJsonObject &dump, const QString &key)
     return dump[QStringLiteral("store")][key][QStringLiteral("value")].toVariant().toString();
 }
 
+// The app's clock runs on from --now, so a stamp lies a moment after it.
+bool stampedNear(const QJsonObject &dump, const QString &iso)
+{
+    const double stamp = dump["store"]["forecastCacheTime"]["value"].toDouble();
+    const double start = double(QDateTime::fromString(iso, Qt::ISODate).toMSecsSinceEpoch());
+    return stamp >= start && stamp < start + 60000;
+}
+
 const QString kB1 = QStringLiteral("ERROR: B1, please check your internet connection.");
 const QString kB2 = QStringLiteral("ERROR: B2, please check your internet connection.");
 const QString kC1 = QStringLiteral("ERROR: C1, Processing data failed, please restart the application.");
@@ -82,8 +90,7 @@ void StartupTest::firstStartThenCachedStart()
     QCOMPARE(d["store"]["raceDataCache"]["kind"].toString(), QStringLiteral("xml"));
     QCOMPARE(d["store"]["dayforecastCache"]["kind"].toString(), QStringLiteral("xml"));
     QCOMPARE(d["store"]["hourforecastCache"]["kind"].toString(), QStringLiteral("xml"));
-    QCOMPARE(d["store"]["forecastCacheTime"]["value"].toDouble(),
-             double(QDateTime::fromString(kNow, Qt::ISODate).toMSecsSinceEpoch()));
+    QVERIFY(stampedNear(d, kNow));
 
     // Three downloads: the season, then both forecasts through the proxy.
     const QStringList requests = dataRequests(server);
@@ -129,8 +136,7 @@ void StartupTest::staleForecastsWithFailingProxy()
     QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
     // The cached forecast keeps its old stamp: a failed download is no fresh forecast.
-    QCOMPARE(run.dump["store"]["forecastCacheTime"]["value"].toDouble(),
-             double(QDateTime::fromString(kNow, Qt::ISODate).toMSecsSinceEpoch()));
+    QVERIFY(stampedNear(run.dump, kNow));
 }
 
 void StartupTest::noForecastAtAll()
@@ -161,7 +167,7 @@ void StartupTest::raceDataUnreachable()
     if (withStaleCache) {
         DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
         QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
-        now = later(kNow, 24 * 3600000 + 1);
+        now = later(kNow, 25 * 3600000);
     }
     const AppRun run = runApp(kUntilIdle, appArgs(deadAddress(), store.path(), now));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));

@@ -160,7 +160,7 @@ void MainScreenRules::trackDrawing_data()
     QTest::newRow("300x300 by height") << QSizeF(300, 300) << QSizeF(160, 160) << 87.0;
     QTest::newRow("ratio 1.3 by height") << QSizeF(130, 100) << QSizeF(208, 160) << 87.0;
     QTest::newRow("tall") << QSizeF(100, 200) << QSizeF(80, 160) << 87.0;
-    QTest::newRow("empty picture") << QSizeF(0, 0) << QSizeF() << 167.0;
+    QTest::newRow("empty picture") << QSizeF(0, 0) << QSizeF(0, 0) << 167.0;
 }
 
 void MainScreenRules::trackDrawing()

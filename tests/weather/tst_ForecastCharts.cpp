@@ -290,6 +290,29 @@ private slots:
         QCOMPARE(host.toggles, 0);
     }
 
+    void chartFindingNothingKeepsTheTap()
+    {
+        // The day check ignores the year, the chart's selection does not.
+        ChartRoot r;
+        ZoomHost host;
+        QGraphicsScene scene;
+        const ForecastDocument lastYear =
+            document({period("2014-04-12T12:00:00", "2014-04-12T18:00:00", "1")});
+        auto *session = new sessionForecast(r.root, host, ForecastDocument{}, lastYear, at(12, 14),
+                                            0.75, "Race", -300);
+        scene.addItem(session);
+        QCOMPARE(session->state(), sessionForecast::State::NotAvailable);
+        QCOMPARE(session->errorText(), QStringLiteral("Race forecast available in 365 day(s)"));
+        QVERIFY(session->acceptsTaps());
+        QVERIFY(!textOf(session, "temperature_txt").isNull() == false);
+        click(scene, QPointF(60, 60), QPointF(60, 60));
+        QCOMPARE(host.toggles, 1);
+        QCOMPARE(textOf(&host.view, "temperature_txt"), QStringLiteral("15°C"));
+        auto *zoomChart = dynamic_cast<hourForecaster *>(host.view.chart());
+        QVERIFY(zoomChart && zoomChart->isDrawn());
+        QVERIFY(zoomChart->childItems().isEmpty());
+    }
+
     void slowOrLongTouchIsNoTap()
     {
         ChartRoot r;
