@@ -5,7 +5,7 @@
 #include "app/base/TextStyles.h"
 
 #include <QGraphicsItemGroup>
-#include <QGraphicsPolygonItem>
+#include <QPainter>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QHash>
@@ -40,6 +40,88 @@ QColor withAlpha(QRgb rgb, double alpha)
     QColor colour = QColor::fromRgb(rgb);
     colour.setAlphaF(alpha);
     return colour;
+}
+
+QRadialGradient radialBlend(const PieColourPair &pair, QPointF centre, double radius, double alpha)
+{
+    QRadialGradient gradient(centre, radius);
+    gradient.setColorAt(0, withAlpha(pair.inner, alpha));
+    gradient.setColorAt(1, withAlpha(pair.outer, alpha));
+    return gradient;
+}
+
+/// The wedges as one translucent layer around (0, 0). Drawn translucent one by one, neighbours
+/// would leave a light seam where their anti-aliased edges meet; so the wedges are composed
+/// opaque off-screen, each reaching a degree under the next, and the layer is shown at 0.7.
+class PieWedges : public QGraphicsItem {
+public:
+    struct Wedge {
+        QPolygonF outline;
+        PieColourPair colours;
+    };
+
+    PieWedges(double radius, QList<Wedge> wedges, QGraphicsItem *parent)
+        : QGraphicsItem(parent)
+        , m_radius(radius)
+        , m_wedges(std::move(wedges))
+    {
+    }
+
+    QRectF boundingRect() const override { return {-m_radius, -m_radius, 2 * m_radius, 2 * m_radius}; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QTransform toDevice = painter->deviceTransform();
+        QRect area = toDevice.mapRect(boundingRect()).toAlignedRect();
+        if (painter->device())
+            area &= QRect(0, 0, painter->device()->width(), painter->device()->height());
+        if (area.isEmpty())
+            return;
+
+        QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.setPen(Qt::NoPen);
+        layerPainter.setTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
+        for (const Wedge &wedge : m_wedges) {
+            layerPainter.setBrush(radialBlend(wedge.colours, QPointF(0, 0), m_radius, 1.0));
+            layerPainter.drawPolygon(wedge.outline);
+        }
+        layerPainter.end();
+
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        layer.setDevicePixelRatio(ratio);
+        painter->save();
+        painter->resetTransform();
+        painter->setOpacity(painter->opacity() * kWedgeAlpha);
+        painter->drawImage(QPointF(area.topLeft()) / ratio, layer);
+        painter->restore();
+    }
+
+private:
+    double m_radius;
+    QList<Wedge> m_wedges;
+};
+
+/// The wedges in drawing order: each but a lone one reaches a degree into its successor, which
+/// covers that; the first is drawn again at the end to cover the last one's reach.
+QList<PieWedges::Wedge> layeredWedges(const QList<PieCategory> &categories,
+                                      const QList<PieColourPair> &colours, double radius)
+{
+    const double reach = categories.size() > 1 ? 1.0 : 0.0;
+    QList<PieWedges::Wedge> wedges;
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const PieCategory &category = categories[i];
+        const double end = category.startDegrees + category.spanDegrees;
+        wedges.append({wedgeOutline(radius, category.startDegrees, end + reach), pieColourPair(colours, i)});
+    }
+    if (categories.size() > 1) {
+        const PieCategory &first = categories.first();
+        wedges.append({wedgeOutline(radius, first.startDegrees, first.startDegrees + first.spanDegrees),
+                       pieColourPair(colours, 0)});
+    }
+    return wedges;
 }
 
 void indentFirstLine(QGraphicsTextItem *item, double indentPx)
@@ -137,26 +219,10 @@ void pieChart::createChart(double radius, const QStringList &texts)
     drawTitle();
 }
 
-QBrush pieChart::wedgeBrush(const PieColourPair &pair, QPointF centre, double radius) const
-{
-    QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, withAlpha(pair.inner, kWedgeAlpha));
-    gradient.setColorAt(1, withAlpha(pair.outer, kWedgeAlpha));
-    return gradient;
-}
-
 void pieChart::drawWedges(const QList<PieCategory> &categories, double radius)
 {
-    auto *wedges = new QGraphicsItemGroup(this);
+    auto *wedges = new PieWedges(radius, layeredWedges(categories, chartColors, radius), this);
     wedges->setPos(chartCenterX, chartCenterY + kPieTopPx + radius);
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        const PieCategory &category = categories[i];
-        const QPolygonF outline = wedgeOutline(radius, category.startDegrees,
-                                               category.startDegrees + category.spanDegrees);
-        auto *wedge = new QGraphicsPolygonItem(outline, wedges);
-        wedge->setPen(Qt::NoPen);
-        wedge->setBrush(wedgeBrush(pieColourPair(chartColors, i), QPointF(0, 0), radius));
-    }
 }
 
 void pieChart::drawLegend(const QList<PieCategory> &categories)
@@ -169,7 +235,7 @@ void pieChart::drawLegend(const QList<PieCategory> &categories)
         const QRectF square(kLegendX, top, kLegendSquarePx, kLegendSquarePx);
         auto *swatch = new QGraphicsRectItem(square, legend);
         swatch->setPen(Qt::NoPen);
-        swatch->setBrush(wedgeBrush(pieColourPair(chartColors, d), square.center(), kLegendSquarePx / 2));
+        swatch->setBrush(radialBlend(pieColourPair(chartColors, d), square.center(), kLegendSquarePx / 2, kWedgeAlpha));
         QGraphicsTextItem *text = createTextItem(pieLegendText(categories[d]), font, colour, legend);
         indentFirstLine(text, kLegendTextGapPx);
         text->setPos(kLegendTextX, top);

@@ -62,7 +62,6 @@ public:
 
 private:
     void clear();
-    QBrush wedgeBrush(const PieColourPair &pair, QPointF centre, double radius) const;
     void drawWedges(const QList<PieCategory> &categories, double radius);
     void drawLegend(const QList<PieCategory> &categories);
     void drawTitle();

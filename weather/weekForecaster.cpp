@@ -7,6 +7,8 @@
 #include "weather/ForecastView.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -83,6 +85,7 @@ QGraphicsItem *weekForecaster::buildBars()
     const QString today = m_root._(QStringLiteral("Today"));
     const QStringList dayNames = m_root.dayNamesFull();
     const double g = kWeekGauge;
+    QPainterPath cells;
     for (int i = 0; i < starts.size(); ++i) {
         const ForecastPeriod &p = m_forecast.periods[i];
         const QDateTime &start = starts[i];
@@ -95,9 +98,7 @@ QGraphicsItem *weekForecaster::buildBars()
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
             filledRect(bars, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
-        auto *cell = new QGraphicsRectItem(QRectF(x, 0, kWeekBlockWidth, g), bars);
-        cell->setPen(QPen(kGrid, 1));
-        cell->setOpacity(0.1);
+        cells.addRect(QRectF(x, 0, kWeekBlockWidth, g));
         const bool newDay = opensNewDay(previousDay, start);
         if (newDay) {
             filledRect(bars, QRectF(x, 0, 2, g), kGrid, 0.5);
@@ -113,6 +114,10 @@ QGraphicsItem *weekForecaster::buildBars()
                       chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
         previousDay = start.date().day();
     }
+    // Every cell outline in one faint path over the bars: one stroke instead of one per period.
+    auto *cellOutlines = new QGraphicsPathItem(cells, bars);
+    cellOutlines->setPen(QPen(kGrid, 1));
+    cellOutlines->setOpacity(0.1);
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;
 }

@@ -79,6 +79,8 @@ Automation::Automation(main &root, QObject *parent)
     m_root.setKeepProcessOnExit(true);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, &Automation::pollWait);
+    // An awaited event ends its wait at once, not at the next poll.
+    connect(m_root.stage(), &Stage::stageEvent, this, &Automation::pollWait, Qt::QueuedConnection);
 }
 
 QString Automation::checkCommand(const Command &c)

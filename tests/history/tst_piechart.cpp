@@ -17,6 +17,7 @@ private slots:
     void colourPairsRepeatPastTheLast();
     void wedgeOutlineFollowsWholeDegrees();
     void drawsWedgesAndLegend();
+    void wedgesMeetWithoutSeams();
     void emptyListDrawsNothing();
     void redrawReplacesTheOldChart();
     void singleCategoryFillsTheWholeCircle();
@@ -109,6 +110,24 @@ void PieChartTest::drawsWedgesAndLegend()
     const QColor upperRight = at(280, 110);
     QVERIFY(upperRight.red() > upperRight.green()); // purple
     QCOMPARE(at(320, 230).alpha(), 0);              // outside the circle
+}
+
+void PieChartTest::wedgesMeetWithoutSeams()
+{
+    pieChart chart;
+    chart.createChart(100, {"A", "B", "C"});
+    const RenderedGraphic drawn = renderGraphic(&chart);
+    const QPointF centre = QPointF(0, 150) - drawn.origin;
+    // Along the slanted edges at 120 and 240 degrees the layer is as dense as inside the wedges.
+    for (double degrees : {120.0, 240.0}) {
+        const QPointF direction(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180));
+        for (double r = 10; r < 95; r += 3) {
+            const QPoint p = (centre + direction * r).toPoint();
+            for (int dx = -1; dx <= 1; ++dx)
+                QVERIFY2(drawn.image.pixelColor(p + QPoint(dx, 0)).alpha() >= 176,
+                         qPrintable(QString("seam at %1 degrees, radius %2").arg(degrees).arg(r)));
+        }
+    }
 }
 
 void PieChartTest::emptyListDrawsNothing()

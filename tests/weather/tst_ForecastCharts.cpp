@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(session->state(), sessionForecast::State::NotAvailable);
         QCOMPARE(session->errorText(), QStringLiteral("Race forecast available in 365 day(s)"));
         QVERIFY(session->acceptsTaps());
-        QVERIFY(!textOf(session, "temperature_txt").isNull() == false);
+        QVERIFY(textOf(session, "temperature_txt").isNull());
         click(scene, QPointF(60, 60), QPointF(60, 60));
         QCOMPARE(host.toggles, 1);
         QCOMPARE(textOf(&host.view, "temperature_txt"), QStringLiteral("15°C"));
