@@ -221,6 +221,7 @@ void main::createHeader()
 
 void main::queueForecastsIfStale()
 {
+    m_queue->empty(); // a repeated set-up must not hand over the previous run's downloads
     const StoreValue cacheTime = loadLocalItem(QStringLiteral("forecastCacheTime"));
     if (isCacheFresh(cacheTime.isAbsent() ? std::nullopt : std::optional<double>(cacheTime.toNumber()),
                      now(), kForecastWindowMs))

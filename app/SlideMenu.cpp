@@ -113,6 +113,7 @@ SlideMenu::SlideMenu(AppRoot &root)
       }))
 {
     setObjectName(QStringLiteral("slide_menu"));
+    setZValue(kDefaultZ);
     setPos(kMenuHiddenX, 0);
     hideSlideMenu();
 }

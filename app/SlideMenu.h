@@ -20,6 +20,9 @@ class SlideMenu : public QGraphicsObject {
 public:
     /// Drawer width in pixels (fully hidden at its closed x of -340).
     static constexpr qreal kWidthPx = 340;
+    /// Stacking above the main screen until the root gives another z.
+    static constexpr qreal kDefaultZ = 100;
+
     /// Hidden at x = -400. The dimming layer joins the menu's scene with it and stays stacked
     /// just beneath the menu whatever z the menu is given.
     explicit SlideMenu(AppRoot &root);

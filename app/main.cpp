@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
             brisquel::LaunchSettings::parse(QApplication::arguments(), &error);
     if (!settings) {
         QTextStream(stderr) << error << '\n';
-        return error.contains(QLatin1String("--help")) ? 0 : 2;
+        return error.startsWith(QLatin1String("Usage:")) ? 0 : 2; // help asked for, or a bad option
     }
     brisquel::Fonts::registerAll();
 

@@ -61,19 +61,18 @@ double unsignedTop(double maximum, double steps)
     return top;
 }
 
-QPen linePen(const QColor &colour, double widthPx)
+QPen linePen(const QColor &colour, double widthPx, Qt::PenCapStyle cap = Qt::FlatCap)
 {
     QPen pen(colour, widthPx);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(cap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
 
-QGraphicsLineItem *addLine(QGraphicsItem *parent, QLineF line, const QPen &pen)
+void addLine(QGraphicsItem *parent, QLineF line, const QPen &pen)
 {
     auto *item = new QGraphicsLineItem(line, parent);
     item->setPen(pen);
-    return item;
 }
 
 } // namespace
@@ -104,17 +103,17 @@ double lineChart::plotOriginX() const
 LineChartScale lineChart::computeScale(const QList<double> &values) const
 {
     LineChartScale scale;
-    if (values.isEmpty())
+    QList<double> drawn = shownValues(values);
+    if (drawn.isEmpty())
         return scale;
 
-    QList<double> drawn = values.size() == 1 ? QList<double>{values[0], values[0]} : values;
     const double steps = numberOfMarkers > 0 ? numberOfMarkers : 1;
-    const auto [minIt, maxIt] = std::minmax_element(drawn.cbegin(), drawn.cend());
-    scale.lift = skipFirst ? liftFor(*minIt, steps) : 0;
+    scale.lift = skipFirst ? liftFor(*std::min_element(drawn.cbegin(), drawn.cend()), steps) : 0;
     for (double &v : drawn)
         v -= scale.lift;
-    const double minV = *std::min_element(drawn.cbegin(), drawn.cend());
-    const double maxV = *std::max_element(drawn.cbegin(), drawn.cend());
+    const auto [minIt, maxIt] = std::minmax_element(drawn.cbegin(), drawn.cend());
+    const double minV = *minIt;
+    const double maxV = *maxIt;
 
     const double heightPx = chartHeight;
     const double lineSpanPx = heightPx - kScaleSpacingCutPx;
@@ -154,16 +153,28 @@ void lineChart::createChart(const QStringList &values)
     createChart(numbers);
 }
 
+QList<double> lineChart::shownValues(const QList<double> &values)
+{
+    QList<double> shown;
+    for (double value : values) {
+        if (std::isfinite(value))
+            shown.append(value);
+    }
+    if (shown.size() == 1)
+        shown.append(shown.first());
+    return shown;
+}
+
 void lineChart::createChart(const QList<double> &values)
 {
     if (m_drawn)
         return;
     m_drawn = true;
-    if (values.isEmpty())
+    const QList<double> shown = shownValues(values);
+    if (shown.isEmpty())
         return;
 
     const LineChartScale scale = computeScale(values);
-    const QList<double> shown = values.size() == 1 ? QList<double>{values[0], values[0]} : values;
 
     auto *plot = new QGraphicsItemGroup(this);
     plot->setPos(plotOriginX(), 0);
@@ -240,7 +251,8 @@ void lineChart::drawBorders(QGraphicsItem *plot, const LineChartScale &scale) co
 {
     if (!borderLines)
         return;
-    const QPen pen = linePen(QColor::fromRgb(chartColor), 2);
+    // Square caps close the corners where the borders meet.
+    const QPen pen = linePen(QColor::fromRgb(chartColor), 2, Qt::SquareCap);
     const double base = baselineY();
     const double top = base - chartHeight;
     const double lastX = scale.pointX.last();

@@ -85,6 +85,8 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
 private:
+    /// The values a chart shows: the finite ones, a single one doubled into a flat line.
+    static QList<double> shownValues(const QList<double> &values);
     /// chartWidth with the room of absent scale labels given to the plot.
     int effectiveWidth() const;
     /// x of the plot's origin in chart coordinates.

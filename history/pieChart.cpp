@@ -30,6 +30,7 @@ constexpr double kLegendTextGapPx = 6; // the text field starts at the square's 
 constexpr double kLegendTop = 50;
 constexpr double kLegendRowPx = 25;
 constexpr double kWedgeAlpha = 0.7;
+constexpr double kSeamCoverPx = 2; // device pixels
 constexpr int kTextSizePx = 16;
 constexpr double kTitleX = 35;
 constexpr double kTitleWidthPx = 420;
@@ -52,12 +53,14 @@ QRadialGradient radialBlend(const PieColourPair &pair, QPointF centre, double ra
 
 /// The wedges as one translucent layer around (0, 0). Drawn translucent one by one, neighbours
 /// would leave a light seam where their anti-aliased edges meet; so the wedges are composed
-/// opaque off-screen, each reaching a degree under the next, and the layer is shown at 0.7.
+/// opaque off-screen, each reaching under the next by a stroke along its closing edge, and the
+/// layer is shown at 0.7.
 class PieWedges : public QGraphicsItem {
 public:
     struct Wedge {
         QPolygonF outline;
         PieColourPair colours;
+        QLineF closingEdge; ///< stroked under the next wedge; null for none
     };
 
     PieWedges(double radius, QList<Wedge> wedges, QGraphicsItem *parent)
@@ -85,8 +88,17 @@ public:
         layerPainter.setPen(Qt::NoPen);
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
         for (const Wedge &wedge : m_wedges) {
-            layerPainter.setBrush(radialBlend(wedge.colours, QPointF(0, 0), m_radius, 1.0));
+            const QRadialGradient blend = radialBlend(wedge.colours, QPointF(0, 0), m_radius, 1.0);
+            layerPainter.setPen(Qt::NoPen);
+            layerPainter.setBrush(blend);
             layerPainter.drawPolygon(wedge.outline);
+            if (!wedge.closingEdge.isNull()) {
+                QPen cover(blend, kSeamCoverPx);
+                cover.setCosmetic(true);
+                cover.setCapStyle(Qt::FlatCap);
+                layerPainter.setPen(cover);
+                layerPainter.drawLine(wedge.closingEdge);
+            }
         }
         layerPainter.end();
 
@@ -104,23 +116,22 @@ private:
     QList<Wedge> m_wedges;
 };
 
-/// The wedges in drawing order: each but a lone one reaches a degree into its successor, which
-/// covers that; the first is drawn again at the end to cover the last one's reach.
+/// The wedges in drawing order: each but a lone one covers its closing edge with a stroke that
+/// its successor paints over; the first is drawn again at the end over the last one's stroke.
 QList<PieWedges::Wedge> layeredWedges(const QList<PieCategory> &categories,
                                       const QList<PieColourPair> &colours, double radius)
 {
-    const double reach = categories.size() > 1 ? 1.0 : 0.0;
     QList<PieWedges::Wedge> wedges;
     for (qsizetype i = 0; i < categories.size(); ++i) {
         const PieCategory &category = categories[i];
         const double end = category.startDegrees + category.spanDegrees;
-        wedges.append({wedgeOutline(radius, category.startDegrees, end + reach), pieColourPair(colours, i)});
+        const QPolygonF outline = wedgeOutline(radius, category.startDegrees, end);
+        const QLineF closingEdge = categories.size() > 1 ? QLineF(outline.first(), outline[outline.size() - 2])
+                                                         : QLineF();
+        wedges.append({outline, pieColourPair(colours, i), closingEdge});
     }
-    if (categories.size() > 1) {
-        const PieCategory &first = categories.first();
-        wedges.append({wedgeOutline(radius, first.startDegrees, first.startDegrees + first.spanDegrees),
-                       pieColourPair(colours, 0)});
-    }
+    if (categories.size() > 1)
+        wedges.append({wedges.first().outline, wedges.first().colours, QLineF()});
     return wedges;
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/base/Numbers.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cmath>
 
@@ -133,6 +135,13 @@ QString notAvailableText(const Translate &tr, const QString &sessionName, int da
 QString noForecastText(const QString &sessionName)
 {
     return sessionName + QStringLiteral(" \u2014");
+}
+
+QString weatherImagePath(const QString &symbolName)
+{
+    const QString name = QString(symbolName).remove(QLatin1Char(' '));
+    return QStringLiteral("img/states/") + QString::fromLatin1(QUrl::toPercentEncoding(name))
+        + QStringLiteral(".png");
 }
 
 bool isSessionTap(qint64 elapsedMs, const QPointF &down, const QPointF &up)

@@ -62,6 +62,11 @@ QString notAvailableText(const Translate &tr, const QString &sessionName, int da
 /// nothing but the session name and a dash.
 QString noForecastText(const QString &sessionName);
 
+/// Path of a weather image under the data server's base: "img/states/" + the symbol name
+/// without blanks + ".png". The name comes from the forecast document, so it is kept to one
+/// path segment (percent-encoded) and cannot point elsewhere on the server.
+QString weatherImagePath(const QString &symbolName);
+
 /// The tap limits of the session views: at most 300 ms and at most 30 px on either axis
 /// between touch-down and touch-up.
 bool isSessionTap(qint64 elapsedMs, const QPointF &down, const QPointF &up);

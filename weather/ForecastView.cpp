@@ -50,7 +50,8 @@ QList<int> allPositions(const ForecastDocument &document)
     return positions;
 }
 
-Layer::Layer(QGraphicsItem *parent, const QString &name) : QGraphicsObject(parent)
+Layer::Layer(QGraphicsItem *parent, const QString &name, const QRectF &area)
+    : QGraphicsObject(parent), m_area(area)
 {
     setFlag(ItemHasNoContents);
     if (!name.isEmpty())
@@ -125,13 +126,14 @@ QGraphicsItem *waterDrop(QGraphicsItem *parent, const QSizeF &size, QColor colou
 
 QGraphicsObject *windVane(QGraphicsItem *parent, double diameter)
 {
-    auto *vane = new Layer(parent, QStringLiteral("windvane_mc"));
     const double r = diameter / 2;
-    auto *ring = new QGraphicsEllipseItem(QRectF(-r, -r, diameter, diameter), vane);
+    const QRectF area(-r, -r, diameter, diameter);
+    auto *vane = new Layer(parent, QStringLiteral("windvane_mc"), area);
+    auto *ring = new QGraphicsEllipseItem(area, vane);
     ring->setPen(QPen(QColor(255, 255, 255, 90), 1));
     ring->setBrush(QColor(255, 255, 255, 18));
     // The arrow shows where the wind blows to, pointing up before it is turned.
-    auto *arrow = new Layer(vane, QStringLiteral("arrow"));
+    auto *arrow = new Layer(vane, QStringLiteral("arrow"), area);
     QPainterPath head;
     head.moveTo(0, -r * 0.8);
     head.lineTo(r * 0.4, r * 0.55);

@@ -28,13 +28,18 @@ QList<double> temperaturesAt(const AppRoot &root, const ForecastDocument &docume
 /// Every position of a document, 0 .. periods - 1.
 QList<int> allPositions(const ForecastDocument &document);
 
-/// An empty container that groups drawn children; named containers are found by object name.
+/// A container that groups drawn children and draws nothing itself. Named containers are found
+/// by object name; `area` is where they count as shown and tapped.
 class Layer : public QGraphicsObject {
     Q_OBJECT
 public:
-    explicit Layer(QGraphicsItem *parent = nullptr, const QString &name = {});
-    QRectF boundingRect() const override { return {}; }
+    explicit Layer(QGraphicsItem *parent = nullptr, const QString &name = {},
+                   const QRectF &area = {});
+    QRectF boundingRect() const override { return m_area; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    QRectF m_area;
 };
 
 /// The charts' small labels: the shared precipitation format at another size, alignment and

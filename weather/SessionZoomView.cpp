@@ -15,6 +15,8 @@ namespace brisquel {
 namespace {
 
 constexpr double kChartScale = 1.8;
+constexpr double kChartWidth = 158;   // the enlarged chart, before scaling
+constexpr double kChartHeight = 68;
 constexpr double kImageSize = 76;
 const QColor kSecondary(0x999999);
 const QColor kLight(0xCCCCCC);
@@ -54,7 +56,8 @@ SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent
     m_wind = namedText(QStringLiteral("wind_txt"), Fonts::light(13), kSecondary, this, {365, 162});
     setTextBlock(m_wind, 106, Qt::AlignLeft);
 
-    m_chartContainer = new Layer(this, QStringLiteral("chartContainer"));
+    m_chartContainer = new Layer(this, QStringLiteral("chartContainer"),
+                                 QRectF(0, 0, kChartWidth * kChartScale, kChartHeight * kChartScale));
     m_chartContainer->setPos(4, 104);
 }
 

@@ -29,6 +29,10 @@ hourForecaster::hourForecaster(AppRoot &root, int width, int height,
 {
     setObjectName(QStringLiteral("hourForecaster"));
     setFlag(ItemHasNoContents);
+    // Built under a parent that is already shown: no scene change will follow. Drawn from the
+    // event loop so that the creator can still connect to failed().
+    if (scene())
+        QMetaObject::invokeMethod(this, &hourForecaster::draw, Qt::QueuedConnection);
 }
 
 QRectF hourForecaster::boundingRect() const

@@ -54,6 +54,9 @@ sessionForecast::sessionForecast(AppRoot &root, SessionZoomHost &host,
       m_sessionName(sessionName), m_raceOffsetMinutes(raceOffsetMinutes)
 {
     setObjectName(QStringLiteral("sessionForecast"));
+    // Built under a parent that is already shown: no scene change will follow.
+    if (scene())
+        build();
 }
 
 QRectF sessionForecast::boundingRect() const
@@ -116,9 +119,7 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     m_display.windSpeed = m_root.unit(QStringLiteral("windspeed"), period.windSpeedMps).toString();
     m_display.wind = m_root._(period.windSpeedName);
     m_display.windDirectionDeg = parseDecimal(period.windDirectionDeg);
-    m_imageAddress = QUrl(m_root.dataServerBase().toString() + QStringLiteral("img/states/")
-                          + QString(period.symbolName).remove(QLatin1Char(' '))
-                          + QStringLiteral(".png"));
+    m_imageAddress = QUrl(m_root.dataServerBase().toString() + weatherImagePath(period.symbolName));
 
     QLinearGradient shade(0, 0, 0, kHeight);
     shade.setColorAt(0, QColor(0x262626));
@@ -150,7 +151,7 @@ hourForecaster *sessionForecast::makeChart(int width) const
 
 void sessionForecast::buildUpperBlock()
 {
-    m_upper = new Layer(this, QStringLiteral("upperSession"));
+    m_upper = new Layer(this, QStringLiteral("upperSession"), QRectF(0, 0, kWidth, kChartTop));
     QGraphicsTextItem *name = namedText(QStringLiteral("sessionName"), m_display.sessionName,
                                         Fonts::mediumItalic(16), Qt::white, m_upper);
     setTextBlock(name, kWidth, Qt::AlignHCenter);
@@ -220,7 +221,7 @@ void sessionForecast::showNotAvailable(const QString &text, bool tappable)
     delete m_background;
     m_background = nullptr;
 
-    m_notAvailable = new Layer(this, QStringLiteral("sessionForecastNA"));
+    m_notAvailable = new Layer(this, QStringLiteral("sessionForecastNA"), boundingRect());
     namedText(QStringLiteral("sessionName"), QString(), Fonts::mediumItalic(16), Qt::white,
               m_notAvailable);
     m_errorText = namedText(QStringLiteral("error_txt"), text, Fonts::light(14), kLight,
@@ -233,7 +234,7 @@ void sessionForecast::showNotAvailable(const QString &text, bool tappable)
 void sessionForecast::openZoom()
 {
     SessionZoomView *zoom = m_host.sessionZoom();
-    if (!zoom)
+    if (!zoom || !m_tappable)
         return;
     zoom->fill(m_display);
     zoom->setWeatherImage(m_weatherImage);

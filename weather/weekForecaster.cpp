@@ -23,6 +23,20 @@ const QPointF kFramePos(30, -5);
 const QColor kGrid(0xCCCCCC);
 constexpr QRgb kScaleLabel = 0xEEEEEE;
 
+/// The 1-unit outlines of `count` cells side by side as one filled shape: filling is far cheaper
+/// than stroking forty rectangles, and shared edges are not drawn twice.
+QPainterPath cellOutlines(int count, double height)
+{
+    QPainterPath grid;
+    grid.setFillRule(Qt::WindingFill);
+    const double width = count * kWeekBlockWidth;
+    for (int i = 0; i <= count; ++i)
+        grid.addRect(QRectF(i * kWeekBlockWidth - 0.5, -0.5, 1, height + 1));
+    grid.addRect(QRectF(-0.5, -0.5, width + 1, 1));
+    grid.addRect(QRectF(-0.5, height - 0.5, width + 1, 1));
+    return grid;
+}
+
 } // namespace
 
 weekForecaster::weekForecaster(AppRoot &root, const QString &width,
@@ -39,6 +53,9 @@ weekForecaster::weekForecaster(AppRoot &root, const QString &width,
     m_scaleLayer = scale;
     m_viewport = new ScrollViewport(ScrollViewport::Direction::Horizontal, kFrame, this);
     m_viewport->setPos(kFramePos);
+    // Built under a parent that is already shown: no scene change will follow.
+    if (scene())
+        draw();
 }
 
 QRectF weekForecaster::boundingRect() const
@@ -85,7 +102,6 @@ QGraphicsItem *weekForecaster::buildBars()
     const QString today = m_root._(QStringLiteral("Today"));
     const QStringList dayNames = m_root.dayNamesFull();
     const double g = kWeekGauge;
-    QPainterPath cells;
     for (int i = 0; i < starts.size(); ++i) {
         const ForecastPeriod &p = m_forecast.periods[i];
         const QDateTime &start = starts[i];
@@ -98,7 +114,6 @@ QGraphicsItem *weekForecaster::buildBars()
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
             filledRect(bars, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
-        cells.addRect(QRectF(x, 0, kWeekBlockWidth, g));
         const bool newDay = opensNewDay(previousDay, start);
         if (newDay) {
             filledRect(bars, QRectF(x, 0, 2, g), kGrid, 0.5);
@@ -114,10 +129,10 @@ QGraphicsItem *weekForecaster::buildBars()
                       chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
         previousDay = start.date().day();
     }
-    // Every cell outline in one faint path over the bars: one stroke instead of one per period.
-    auto *cellOutlines = new QGraphicsPathItem(cells, bars);
-    cellOutlines->setPen(QPen(kGrid, 1));
-    cellOutlines->setOpacity(0.1);
+    auto *cells = new QGraphicsPathItem(cellOutlines(int(starts.size()), g), bars);
+    cells->setPen(Qt::NoPen);
+    cells->setBrush(kGrid);
+    cells->setOpacity(0.1);
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;
 }

@@ -29,12 +29,14 @@ constexpr qreal kNameMaxWidthPx = 400;
 constexpr qreal kNameX = 66;
 constexpr int kDateStartPx = 18;
 constexpr qreal kDateMaxWidthPx = 140;
-/// The schedule column right of the track drawing: four 64 px cells per row.
-constexpr qreal kScheduleX = 216;
-constexpr qreal kScheduleTop = 62;
-constexpr qreal kCellWidthPx = 64;
-constexpr qreal kDateLineHeightPx = 21;
-constexpr qreal kRowHeightPx = 53;
+/// The schedule column right of the track drawing, below the two names: per day a date line
+/// and one line of session cells, each a short label and its time.
+constexpr qreal kScheduleX = 212;
+constexpr qreal kScheduleWidthPx = 264;
+constexpr qreal kScheduleTop = 72;
+constexpr qreal kDateLineHeightPx = 23;
+constexpr qreal kRowHeightPx = 48;
+constexpr qreal kLabelGapPx = 3;
 constexpr qreal kTitleBarHeightPx = 30;
 constexpr qreal kTitleBarWidthPx = 474;
 constexpr qreal kWeekChartGapPx = 5;
@@ -65,6 +67,14 @@ QList<ScheduleRow> scheduleRows(const WeekendTexts &texts)
     rows.append({"qualifyDate_txt", texts.qualifyDate, {2, 3, 4, 5}});
     rows.append({"raceDate_txt", texts.raceDate, {6, 7}});
     return rows;
+}
+
+/// Makes `child` a child of `parent` at `pos`. Parts that lay themselves out when placed on a
+/// scene are built without a parent and adopted here, so their own scene change reaches them.
+void adopt(QGraphicsItem *child, QGraphicsItem *parent, const QPointF &pos)
+{
+    child->setParentItem(parent);
+    child->setPos(pos);
 }
 
 QGraphicsTextItem *named(QGraphicsTextItem *field, const QString &name, const QPointF &pos)
@@ -133,8 +143,8 @@ void UpcomingPanel_m::build()
     buildSessions(texts);
     buildTitleBar();
     m_weekChart = new weekForecaster(m_root, QStringLiteral("480"), m_day,
-                                     m_race.offsetMinutes(), this);
-    m_weekChart->setPos(0, kTitleBarY + kTitleBarHeightPx + kWeekChartGapPx);
+                                     m_race.offsetMinutes());
+    adopt(m_weekChart, this, QPointF(0, kTitleBarY + kTitleBarHeightPx + kWeekChartGapPx));
     requestImages();
 }
 
@@ -146,9 +156,10 @@ void UpcomingPanel_m::buildInfoBlock(const WeekendTexts &texts)
     named(fittedText(texts.countryName, nameFont, kNameStartPx, kNameMaxWidthPx, Qt::white,
                      trackInfo),
           QStringLiteral("countryName_txt"), {kNameX, 0});
-    named(fittedText(texts.trackName, nameFont, kNameStartPx, kNameMaxWidthPx, QColor(0xcccccc),
-                     trackInfo),
-          QStringLiteral("trackName_txt"), {kNameX, 29});
+    auto *trackName = named(fittedText(texts.trackName, nameFont, kNameStartPx, kNameMaxWidthPx,
+                                       QColor(0xcccccc), trackInfo),
+                            QStringLiteral("trackName_txt"), {kNameX, 0});
+    trackName->setY(kScheduleTop - trackName->boundingRect().height());
     auto *gpNo = named(createTextItem(texts.gpNo, Fonts::thin(30), Qt::white, trackInfo),
                        QStringLiteral("GPNo_txt"), {0, 40});
     setTextBlock(gpNo, 60, Qt::AlignHCenter);
@@ -169,15 +180,18 @@ void UpcomingPanel_m::buildSchedule(QGraphicsItem *block, const WeekendTexts &te
             ? createTextItem(row.date, dateFont, Qt::white, block)
             : fittedText(row.date, dateFont, kDateStartPx, kDateMaxWidthPx, Qt::white, block);
         named(date, name, {kScheduleX, y});
+        // Two cells share the column in halves, four in quarters.
+        const qreal cellWidth = kScheduleWidthPx / qMax<qsizetype>(2, row.sessions.size());
         qreal x = kScheduleX;
         for (int session : row.sessions) {
             auto *label = createTextItem(m_root._(QString::fromLatin1(kSessionLabels[session])),
                                          Fonts::regular(11), kHoloBlue, block);
-            label->setPos(x + 1, y + kDateLineHeightPx + 1);
-            named(createTextItem(texts.times.at(session), Fonts::light(16), QColor(0xeeeeee),
+            label->setPos(x, y + kDateLineHeightPx + 5);
+            named(createTextItem(texts.times.at(session), Fonts::light(15), QColor(0xeeeeee),
                                  block),
-                  QString::fromLatin1(kTimeFields[session]), {x, y + kDateLineHeightPx + 13});
-            x += kCellWidthPx;
+                  QString::fromLatin1(kTimeFields[session]),
+                  {x + label->boundingRect().width() + kLabelGapPx, y + kDateLineHeightPx});
+            x += cellWidth;
         }
         y += kRowHeightPx;
     }
@@ -202,12 +216,12 @@ void UpcomingPanel_m::buildSessions(const WeekendTexts &texts)
         auto *forecast = new sessionForecast(
             m_root, *this, m_hour, m_day, texts.shown.at(columns[i].session),
             parseDecimal(columns[i].lengthHours), m_root._(QString::fromLatin1(columns[i].name)),
-            m_race.offsetMinutes(), this);
-        forecast->setPos(i == 0 ? 1 : i * 478.0 / 3, kSessionsY);
+            m_race.offsetMinutes());
+        adopt(forecast, this, QPointF(i == 0 ? 1 : i * 478.0 / 3, kSessionsY));
         m_sessions.append(forecast);
     }
-    m_zoom = new SessionZoomView(this);
-    m_zoom->setPos(kZoomPos);
+    m_zoom = new SessionZoomView;
+    adopt(m_zoom, this, kZoomPos);
     m_zoom->setVisible(false);
     connect(m_zoom, &SessionZoomView::tapped, this, &UpcomingPanel_m::toggleSessions);
 }

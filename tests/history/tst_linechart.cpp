@@ -7,17 +7,9 @@
 #include <QGraphicsTextItem>
 #include <QtTest>
 
-#include <memory>
-
 using namespace brisquel;
 
 namespace {
-
-struct ChartSettings {
-    double numberOfMarkers = 4;
-    bool skipFirst = false;
-    bool markLabels = true;
-};
 
 QList<double> rounded2(const QList<double> &values)
 {
@@ -49,6 +41,7 @@ private slots:
     void scale_data();
     void scale();
     void labelsShowValuesBeforeTheLift();
+    void numericTextsAreRead();
     void pointLabelsSitAboveTheirPoints();
     void pointLabelsAvoidGivenPositions();
     void everyKthLabelAndAlternateTexts();
@@ -99,7 +92,7 @@ void LineChartTest::scale_data()
                                                    << QList<double>{0, 1, 2, 3, 4}
                                                    << QList<double>{0, 30, 60, 90, 120}
                                                    << QList<double>{0, 0, 0} << 210.0;
-    QTest::newRow("one value is a flat line") << QList<double>{7} << 4.0 << false << 0.0 << 8.0 << 2.0
+    QTest::newRow("one value is a flat line") << QList<double>{7, qQNaN()} << 4.0 << false << 0.0 << 8.0 << 2.0
                                               << QList<double>{0, 2, 4, 6, 8}
                                               << QList<double>{0, 30, 60, 90, 120}
                                               << QList<double>{113.75, 113.75} << 420.0;
@@ -148,6 +141,14 @@ void LineChartTest::labelsShowValuesBeforeTheLift()
     chart.createChart(QList<double>{-3, -1, 2, 4});
     QCOMPARE(texts(chart.scaleLabels()), (QStringList{"~-7°", "~-4°", "~-1°", "~2°", "~5°"}));
     QCOMPARE(texts(chart.pointLabels()), (QStringList{"~-3°", "~-1°", "~2°", "~4°"}));
+}
+
+void LineChartTest::numericTextsAreRead()
+{
+    lineChart chart;
+    chart.createChart(QStringList{"12", "15,5", "dry", "18.25"});
+    QCOMPARE(texts(chart.pointLabels()), (QStringList{"12", "15.5", "18.25"}));
+    QCOMPARE(chart.pointLabels().last()->x(), 420.0);
 }
 
 void LineChartTest::pointLabelsSitAboveTheirPoints()
@@ -262,6 +263,10 @@ void LineChartTest::emptySeriesDrawsNothing()
     QVERIFY(chart.childItems().isEmpty());
     QVERIFY(target.childItems().isEmpty());
     QCOMPARE(chart.computeScale({}).lines, 0);
+
+    lineChart broken;
+    broken.createChart(QStringList{"n/a", "", "inf"});
+    QVERIFY(broken.childItems().isEmpty());
 }
 
 void LineChartTest::drawsOnlyOnce()

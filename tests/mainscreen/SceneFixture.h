@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>

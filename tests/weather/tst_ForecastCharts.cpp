@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(session->chart()->pos(), QPointF(0, 152));
         QVERIFY(session->acceptsTaps());
 
-        click(scene, QPointF(60, 60), QPointF(70, 80));
+        click(scene, QPointF(78, 76), QPointF(88, 96));
         QCOMPARE(host.toggles, 1);
         QCOMPARE(textOf(&host.view, "condition_txt"), p.symbolName);
         QCOMPARE(textOf(&host.view, "temperature_txt"), temperature);
@@ -311,6 +311,23 @@ private slots:
         auto *zoomChart = dynamic_cast<hourForecaster *>(host.view.chart());
         QVERIFY(zoomChart && zoomChart->isDrawn());
         QVERIFY(zoomChart->childItems().isEmpty());
+    }
+
+    void builtUnderAShownParent()
+    {
+        ChartRoot r;
+        ZoomHost host;
+        QGraphicsScene scene;
+        auto *panel = scene.addRect(0, 0, 480, 800);
+        const ForecastDocument day = fixture("rainy-weekend-day.xml");
+        auto *session = new sessionForecast(r.root, host, fixture("rainy-weekend-hour.xml"), day,
+                                            at(12, 14), 0.75, "Race", -300, panel);
+        QCOMPARE(session->state(), sessionForecast::State::Accepted);
+        auto *week = new weekForecaster(r.root, "480", day, -300, panel);
+        QVERIFY(week->isDrawn());
+        auto *chart = new hourForecaster(r.root, 157, 68, day, at(25, 14), "day", -300, panel);
+        QSignalSpy failed(chart, &hourForecaster::failed);
+        QTRY_COMPARE(failed.count(), 1);
     }
 
     void slowOrLongTouchIsNoTap()

@@ -315,6 +315,22 @@ private slots:
         QCOMPARE(weekStripWidth(0, std::nullopt), 0.0);
     }
 
+    void weatherImages_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("blanks removed") << "Light rain showers and thunder"
+                                        << "img/states/Lightrainshowersandthunder.png";
+        QTest::newRow("one segment only") << "../../raceData?x=1#y"
+                                          << "img/states/..%2F..%2FraceData%3Fx%3D1%23y.png";
+    }
+    void weatherImages()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, path);
+        QCOMPARE(weatherImagePath(symbol), path);
+    }
+
     void taps_data()
     {
         QTest::addColumn<int>("ms");
