@@ -127,11 +127,11 @@ void SlideMenu::loadMenuViewport()
 {
     qDeleteAll(m_entries);
     m_entries.clear();
-    for (const MenuEntry &spec : menuEntries()) {
-        auto *entry = new Entry(spec, m_root._(spec.title),
+    for (const MenuEntry &row : menuEntries()) {
+        auto *entry = new Entry(row, m_root._(row.title),
                                 [this](int number) { emit entryChosen(number); }, this);
-        entry->setPos(0, menuEntryY(spec, m_root.stageHeight()));
-        m_entries.insert(spec.number, entry);
+        entry->setPos(0, menuEntryY(row, m_root.stageHeight()));
+        m_entries.insert(row.number, entry);
     }
 }
 

@@ -10,3 +10,26 @@ function(brisquel_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Amsterdam;LANG=en_GB.UTF-8;LC_ALL=C.UTF-8;BRISQUEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};BRISQUEL_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}"
     TIMEOUT 120)
 endfunction()
+
+# brisquel_library(NAME <deps>...)
+# A subsystem library of every .cpp/.h in the calling folder; a folder without sources yet
+# defines nothing.
+function(brisquel_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources MATCHES "\\.cpp")
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# Adds every child folder of the calling folder that has a CMakeLists.txt.
+function(brisquel_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

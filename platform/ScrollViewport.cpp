@@ -61,6 +61,7 @@ ScrollViewport::ScrollViewport(Direction direction, const QSizeF &frame, QGraphi
     m_kinetic->setEasingCurve(QEasingCurve::OutQuad);
     connect(m_kinetic, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         Drag::apply(*this, value.toReal());
+        emit scrollChanged(m_position);
     });
     connect(m_kinetic, &QVariantAnimation::finished, this, &ScrollViewport::scrollEnded);
 }

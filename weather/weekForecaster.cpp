@@ -6,8 +6,8 @@
 #include "weather/ForecastRules.h"
 #include "weather/ForecastView.h"
 
-#include <QGraphicsScene>
 #include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QPainterPath>
 #include <QPen>
 
@@ -23,18 +23,13 @@ const QPointF kFramePos(30, -5);
 const QColor kGrid(0xCCCCCC);
 constexpr QRgb kScaleLabel = 0xEEEEEE;
 
-/// The 1-unit outlines of `count` cells side by side as one filled shape: filling is far cheaper
-/// than stroking forty rectangles, and shared edges are not drawn twice.
+/// The outlines of `count` cells side by side as one path: one stroke instead of one per cell.
 QPainterPath cellOutlines(int count, double height)
 {
-    QPainterPath grid;
-    grid.setFillRule(Qt::WindingFill);
-    const double width = count * kWeekBlockWidth;
-    for (int i = 0; i <= count; ++i)
-        grid.addRect(QRectF(i * kWeekBlockWidth - 0.5, -0.5, 1, height + 1));
-    grid.addRect(QRectF(-0.5, -0.5, width + 1, 1));
-    grid.addRect(QRectF(-0.5, height - 0.5, width + 1, 1));
-    return grid;
+    QPainterPath cells;
+    for (int i = 0; i < count; ++i)
+        cells.addRect(QRectF(i * kWeekBlockWidth, 0, kWeekBlockWidth, height));
+    return cells;
 }
 
 } // namespace
@@ -130,8 +125,7 @@ QGraphicsItem *weekForecaster::buildBars()
         previousDay = start.date().day();
     }
     auto *cells = new QGraphicsPathItem(cellOutlines(int(starts.size()), g), bars);
-    cells->setPen(Qt::NoPen);
-    cells->setBrush(kGrid);
+    cells->setPen(QPen(kGrid, 1));
     cells->setOpacity(0.1);
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;

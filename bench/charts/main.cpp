@@ -77,6 +77,11 @@ void report(QTextStream &out, const QString &what, double ms)
         << " ms frame)\n";
 }
 
+void reportPart(QTextStream &out, const QString &what, double ms)
+{
+    out << "  of which " << what << ": median " << QString::number(ms, 'f', 2) << " ms\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,14 +109,17 @@ int main(int argc, char **argv)
         buildAndRasterise(new weekForecaster(root, QStringLiteral("480"), day, kRaceOffsetMinutes),
                           QRectF(0, -5, 480, 220));
     }));
+    // The shares of the week chart spent in the root's conversions (each reads the settings).
+    reportPart(out, QStringLiteral("reading the period times"), medianMs(runs, [&] {
+        periodStarts(root, day, kRaceOffsetMinutes);
+    }));
+    reportPart(out, QStringLiteral("reading the temperatures"), medianMs(runs, [&] {
+        temperaturesAt(root, day, allPositions(day));
+    }));
     report(out, QStringLiteral("session forecast with its chart"), medianMs(runs, [&] {
         buildAndRasterise(new sessionForecast(root, host, hour, day, practice, 0.75,
                                               QStringLiteral("Practice"), kRaceOffsetMinutes),
                           QRectF(0, 0, sessionForecast::kWidth, sessionForecast::kHeight));
-    }));
-    // The share of the week chart spent reading period times through the root's conversion.
-    report(out, QStringLiteral("of which the week document's period times"), medianMs(runs, [&] {
-        periodStarts(root, day, kRaceOffsetMinutes);
     }));
     return 0;
 }
