@@ -7,11 +7,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtDebug>
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace brisquel {
 
@@ -146,6 +148,18 @@ struct LocalStore::Private {
         return false;
     }
 
+    /// The read statement, prepared once per handle: reads are frequent (every time conversion
+    /// reads the zone setting) and preparing costs more than running.
+    QSqlQuery &selectQuery() const
+    {
+        if (!select) {
+            select.emplace(db());
+            select->prepare(QStringLiteral("SELECT kind, value FROM items WHERE key = ?"));
+        }
+        return *select;
+    }
+    mutable std::optional<QSqlQuery> select;
+
     FileState inspect() const;
     void setAside() const;
     void createSchema() const;
@@ -235,6 +249,7 @@ LocalStore::LocalStore(const QString &directory, const QString &name) : d(std::m
 
 LocalStore::~LocalStore()
 {
+    d->select.reset(); // a statement must not outlive its connection
     QSqlDatabase::database(d->connection, false).close();
     QSqlDatabase::removeDatabase(d->connection);
 }
@@ -269,10 +284,11 @@ void LocalStore::save(const QString &key, const StoreValue &value)
 
 StoreValue LocalStore::load(const QString &key) const
 {
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("SELECT kind, value FROM items WHERE key = ?"));
-    query.addBindValue(key);
-    if (!d->exec(query) || !query.next())
+    QSqlQuery &query = d->selectQuery();
+    query.bindValue(0, key);
+    const bool found = d->exec(query) && query.next();
+    const auto done = qScopeGuard([&query] { query.finish(); });
+    if (!found)
         return {};
     const StoreValue::Kind kind = kindFromName(query.value(0).toString());
     const QVariant raw = query.value(1);

@@ -50,8 +50,12 @@ DisplayZone displayZoneFromSetting(const QString &storedTimeZone)
 
 QDateTime parseWallClock(const QString &text)
 {
-    QString digits = text;
-    digits.remove(QRegularExpression(QStringLiteral("[-:TZ]")));
+    QString digits;
+    digits.reserve(14);
+    for (const QChar c : text) {
+        if (c != u'-' && c != u':' && c != u'T' && c != u'Z')
+            digits += c;
+    }
     const auto year = field(digits, 0, 4), month = field(digits, 4, 2), day = field(digits, 6, 2);
     const auto hours = field(digits, 8, 2), minutes = field(digits, 10, 2), seconds = field(digits, 12, 2);
     if (!year || !month || !day || !hours || !minutes || !seconds)

@@ -80,10 +80,13 @@ void sessionForecast::build()
 {
     if (m_state != State::Pending)
         return;
-    const QList<PeriodSpan> hourSpans = periodSpans(m_root, m_hourData, m_raceOffsetMinutes);
+    const QList<PeriodSpan> hourSpans = m_givenHourSpans ? *m_givenHourSpans
+                                                         : periodSpans(m_root, m_hourData, m_raceOffsetMinutes);
     m_mode = modeForCount(countHourWindow(hourSpans, m_sessionStart));
-    m_spans = m_mode == ForecastMode::Hour ? hourSpans
-                                           : periodSpans(m_root, m_dayData, m_raceOffsetMinutes);
+    if (m_mode == ForecastMode::Hour)
+        m_spans = hourSpans;
+    else
+        m_spans = m_givenDaySpans ? *m_givenDaySpans : periodSpans(m_root, m_dayData, m_raceOffsetMinutes);
     if (m_spans.isEmpty()) {
         showNotAvailable(noForecastText(m_sessionName), false);
         return;

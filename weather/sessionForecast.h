@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "weather/Forecast.h"
 #include "weather/ForecastRules.h"
 #include "weather/ForecastView.h"
@@ -56,6 +58,13 @@ public:
     /// Shows the weather image (called when its download arrives).
     void showWeatherImage(const QImage &image);
     /// Fills the host's enlarged view, gives it its own enlarged chart and switches to it.
+    /// Period times of both documents, converted once by the holder of several session
+    /// forecasts; without them the forecast converts its documents itself. Call before it builds.
+    void setPeriodSpans(const QList<PeriodSpan> &hour, const QList<PeriodSpan> &day)
+    {
+        m_givenHourSpans = hour;
+        m_givenDaySpans = day;
+    }
     void openZoom();
 
     QRectF boundingRect() const override;
@@ -88,6 +97,7 @@ private:
     State m_state = State::Pending;
     ForecastMode m_mode = ForecastMode::Day;
     QList<PeriodSpan> m_spans;   ///< period times of the used document
+    std::optional<QList<PeriodSpan>> m_givenHourSpans, m_givenDaySpans;
     SessionMatch m_match;
     SessionDisplay m_display;
     QUrl m_imageAddress;
