@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
 #include "schedule/ui/PanelRules.h"
@@ -261,6 +262,7 @@ void UpcomingPanel_m::placeImage(const QString &itemName)
         return;
     auto *item = new QGraphicsPixmapItem(QPixmap::fromImage(image), m_info);
     item->setTransformationMode(Qt::SmoothTransformation);
+    setItemName(item, itemName);
     if (itemName == QLatin1String("trackImage")) {
         const QSizeF shown = trackDrawingSize(image.size());
         item->setScale(shown.width() / image.width());

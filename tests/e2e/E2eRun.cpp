@@ -50,11 +50,20 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
 {
     AppRun run;
     QTemporaryDir dir;
-    const QString dumpPath = dir.filePath(QStringLiteral("dump.json"));
     const QString scriptPath = dir.filePath(QStringLiteral("script.txt"));
+    QStringList lines;
+    QStringList dumpPaths;
+    for (const QString &line : scriptLines) {
+        if (line == QLatin1String("dump DUMP")) {
+            dumpPaths << dir.filePath(QStringLiteral("dump-%1.json").arg(dumpPaths.size() + 1));
+            lines << QStringLiteral("dump ") + dumpPaths.last();
+        } else {
+            lines << line;
+        }
+    }
     QFile script(scriptPath);
     script.open(QIODevice::WriteOnly);
-    script.write(scriptLines.join(QLatin1Char('\n')).replace(QLatin1String("DUMP"), dumpPath).toUtf8());
+    script.write(lines.join(QLatin1Char('\n')).toUtf8());
     script.close();
 
     QProcess app;
@@ -67,9 +76,13 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
     }
     run.exitCode = app.exitCode();
     run.errorOutput = QString::fromUtf8(app.readAllStandardError());
-    QFile dump(dumpPath);
-    if (dump.open(QIODevice::ReadOnly))
-        run.dump = QJsonDocument::fromJson(dump.readAll()).object();
+    for (const QString &path : dumpPaths) {
+        QFile dump(path);
+        run.dumps << (dump.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(dump.readAll()).object()
+                                                     : QJsonObject());
+    }
+    if (!run.dumps.isEmpty())
+        run.dump = run.dumps.last();
     return run;
 }
 

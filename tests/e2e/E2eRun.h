@@ -31,11 +31,12 @@ private:
 struct AppRun {
     int exitCode = -1;
     QString errorOutput;
-    QJsonObject dump;
+    QList<QJsonObject> dumps; ///< one per "dump DUMP" line, in order
+    QJsonObject dump;         ///< the last of them
 };
 
-/// Runs the app with a script (lines joined with newlines; "DUMP" stands for the dump file's
-/// path) and the given arguments; waits up to `timeoutMs`.
+/// Runs the app with a script and the given arguments; waits up to `timeoutMs`. Each line
+/// "dump DUMP" writes a dump of its own, read back into `dumps`.
 AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs = 60000);
 
 /// Path of a built program under the build tree's bin folder.

@@ -131,17 +131,18 @@ void MainScreenTest::zoomOpensOnTapAndClosesOnBack()
 {
     DataServer server(serverArgs(kBeforeAustin));
     QTemporaryDir store;
-    const AppRun run = runApp(script({"tap-item upperSession", "wait idle", "dump DUMP"}),
+    const AppRun run = runApp(script({"dialog-button 0", "tap-item upperSession", "wait idle", "dump DUMP"}),
                               appArgs(server, store.path(), kBeforeAustin));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY(!firstItem(run.dump, "condition_txt").isEmpty());
 
+    // The second start finds the caches and no what's-new dialog.
     const AppRun back = runApp(script({"tap-item upperSession", "wait idle", "key back", "dump DUMP"}),
                                appArgs(server, store.path(), kBeforeAustin));
     QVERIFY2(back.exitCode == 0, qPrintable(back.errorOutput));
     QVERIFY(firstItem(back.dump, "condition_txt").isEmpty());
     QVERIFY(!firstItem(back.dump, "upperSession").isEmpty());
-    QCOMPARE(back.dump["dialogs"].toArray().size(), 1); // only the what's-new dialog: no exit question
+    QCOMPARE(back.dump["dialogs"].toArray().size(), 0); // back closed the zoom: no exit question
 }
 
 void MainScreenTest::menuOpensAndCloses()
@@ -150,17 +151,26 @@ void MainScreenTest::menuOpensAndCloses()
     QTemporaryDir store;
     const AppRun run = runApp(
             script({"dialog-button 0",
-                    "tap-item menuButton", "wait idle", "dump DUMP",
-                    "key back", "wait idle", "key menu", "wait idle",
-                    "drag 300 400 200 400 200", "wait idle",          // leftward swipe closes
-                    "drag 99 300 201 349 200", "wait idle",           // 102 right, 49 drift: opens
-                    "tap 460 400", "wait idle",                       // the dimmed area closes a swiped menu
-                    "drag 100 300 250 300 200", "wait idle",          // starts at 100: stays closed
-                    "key menu", "wait idle", "tap-item button4", "wait idle",
-                    "dump DUMP2"}),
+                    "tap-item menuButton", "wait idle", "dump DUMP",          // 1 open by the button
+                    "tap 460 400", "wait idle", "dump DUMP",                  // 2 dimmed area inert
+                    "key back", "wait idle", "dump DUMP",                     // 3 back closes
+                    "key menu", "wait idle", "dump DUMP",                     // 4 menu key opens
+                    "drag 300 400 200 400 200", "wait idle", "dump DUMP",     // 5 leftward swipe closes
+                    "drag 99 300 201 349 200", "wait idle", "dump DUMP",      // 6 102 right, 49 drift: opens
+                    "tap 460 400", "wait idle", "dump DUMP",                  // 7 dimmed area closes a swiped menu
+                    "drag 100 300 250 300 200", "wait idle", "dump DUMP",     // 8 starts at 100: stays closed
+                    "drag 20 300 150 360 200", "wait idle", "dump DUMP",      // 9 60 px drift: stays closed
+                    "key menu", "wait idle", "tap-item button4", "wait idle", "dump DUMP"}), // 10 choice
             appArgs(server, store.path(), kBeforeAustin));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(run.dump["menuOpen"].toBool(), true);
+    QCOMPARE(run.dumps.size(), 10);
+    const QList<bool> open{true, true, false, true, false, true, false, false, false, false};
+    for (int i = 0; i < open.size(); ++i)
+        QVERIFY2(run.dumps[i]["menuOpen"].toBool() == open[i], qPrintable(QStringLiteral("dump %1").arg(i + 1)));
+    QCOMPARE(run.dumps[9]["panel"].toString(), QStringLiteral("_calendarPanel"));
+    const QJsonArray hits = run.dumps[9]["analytics"].toArray();
+    QCOMPARE(hits.last()["label"].toString(), QStringLiteral("Calendar"));
+    QCOMPARE(hits.last()["action"].toString(), QStringLiteral("Page"));
 }
 
 void MainScreenTest::menuBottomEntries_data()
