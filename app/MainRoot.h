@@ -61,6 +61,7 @@ public:
     int nextRaceXMLPos() const { return m_nextRaceXMLPos; }
     const NextRace &nextRace() const { return m_nextRace; }
     LoadingScreen *loadingScreen() const { return m_loading; }
+    MainViewport *mainViewport() const { return m_mainViewport; }
     bool loadingVisible() const;
     bool menuOpen() const;
     /// Class name of the panel shown in the content area, empty when none.
