@@ -62,8 +62,7 @@ void HeaderButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
 
 void HeaderButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    m_pressScenePos = event->scenePos();
-    m_pressTime.start();
+    m_tap.press(event->scenePos());
     setPressed(true);
     event->accept();
 }
@@ -72,7 +71,7 @@ void HeaderButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     setPressed(false);
     if (boundingRect().contains(event->pos())
-        && isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kMenuEntryTap)) {
+        && m_tap.release(event->scenePos())) {
         emit tapped();
     }
 }

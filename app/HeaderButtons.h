@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "app/MenuRules.h"
+
 #include <QGraphicsObject>
-#include <QPointF>
 
 namespace brisquel {
 
@@ -39,8 +39,7 @@ private:
 
     Kind m_kind;
     bool m_pressed = false;
-    QPointF m_pressScenePos;
-    QElapsedTimer m_pressTime;
+    TapTracker m_tap{kMenuEntryTap};
 };
 
 } // namespace brisquel

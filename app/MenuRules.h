@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/Taps.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -23,6 +25,9 @@ struct MenuEntry {
     bool fromBottom;   ///< placed from the bottom of the stage
     int offsetPx;      ///< y from the top, or distance of the top edge from the stage bottom
 };
+
+/// Slide-menu entries and header buttons: 300 ms, 30 px horizontally.
+inline constexpr TapLimits kMenuEntryTap{300, 30, std::numeric_limits<qreal>::infinity()};
 
 /// First entry's y and the entry pitch, in whole pixels.
 inline constexpr int kMenuFirstEntryY = 64;

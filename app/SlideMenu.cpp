@@ -79,15 +79,14 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override
     {
-        m_pressScenePos = event->scenePos();
-        m_pressTime.start();
+        m_tap.press(event->scenePos());
         setPressed(true);
         event->accept();
     }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
         setPressed(false);
-        if (isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kMenuEntryTap))
+        if (m_tap.release(event->scenePos()))
             m_onTap(m_entry.number);
     }
 
@@ -101,8 +100,7 @@ private:
     MenuEntry m_entry;
     QString m_title;
     std::function<void(int)> m_onTap;
-    QPointF m_pressScenePos;
-    QElapsedTimer m_pressTime;
+    TapTracker m_tap{kMenuEntryTap};
     bool m_pressed = false;
 };
 

@@ -144,12 +144,6 @@ QString weatherImagePath(const QString &symbolName)
         + QStringLiteral(".png");
 }
 
-bool isSessionTap(qint64 elapsedMs, const QPointF &down, const QPointF &up)
-{
-    const QPointF moved = up - down;
-    return elapsedMs <= 300 && std::abs(moved.x()) <= 30 && std::abs(moved.y()) <= 30;
-}
-
 ChartSelection selectPeriods(const QList<PeriodSpan> &periods, const QDateTime &sessionStart,
                              ForecastMode mode)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/Taps.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -69,7 +71,7 @@ QString weatherImagePath(const QString &symbolName);
 
 /// The tap limits of the session views: at most 300 ms and at most 30 px on either axis
 /// between touch-down and touch-up.
-bool isSessionTap(qint64 elapsedMs, const QPointF &down, const QPointF &up);
+inline constexpr TapLimits kSessionTap{300, 30, 30};
 
 // --- Hourly chart -----------------------------------------------------------------------------
 

@@ -146,19 +146,6 @@ QGraphicsObject *windVane(QGraphicsItem *parent, double diameter)
     return vane;
 }
 
-void TapTracker::press(const QPointF &scenePos)
-{
-    m_down.start();
-    m_downPos = scenePos;
-}
-
-bool TapTracker::release(const QPointF &scenePos)
-{
-    const bool tap = m_down.isValid() && isSessionTap(m_down.elapsed(), m_downPos, scenePos);
-    m_down.invalidate();
-    return tap;
-}
-
 QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent)
 {
     QGraphicsItemGroup *tiles = splitBitmapToMC(drawing);

@@ -75,18 +75,6 @@ QGraphicsItem *waterDrop(QGraphicsItem *parent, const QSizeF &size, QColor colou
 /// "arrow" points north and is turned by the caller.
 QGraphicsObject *windVane(QGraphicsItem *parent, double diameter);
 
-/// Recognises a tap of the session views from touch-down and touch-up positions (scene units).
-class TapTracker {
-public:
-    void press(const QPointF &scenePos);
-    /// Whether the touch-up completes a tap; forgets the touch-down either way.
-    bool release(const QPointF &scenePos);
-
-private:
-    QElapsedTimer m_down;
-    QPointF m_downPos;
-};
-
 /// Renders a finished drawing once and returns it as tiles placed where the drawing was; the
 /// drawing itself is deleted. Null for an empty drawing.
 QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent);

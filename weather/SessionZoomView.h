@@ -63,7 +63,7 @@ private:
     QGraphicsPixmapItem *m_weatherImage;
     QGraphicsObject *m_chartContainer;
     QGraphicsItem *m_chart = nullptr;
-    TapTracker m_tap;
+    TapTracker m_tap{kSessionTap};
 };
 
 } // namespace brisquel

@@ -9,12 +9,6 @@
 
 namespace brisquel {
 
-bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits)
-{
-    return elapsedMs <= limits.maxMs && std::abs(moved.x()) <= limits.maxDxPx
-        && std::abs(moved.y()) <= limits.maxDyPx;
-}
-
 QSizeF trackDrawingSize(const QSizeF &natural)
 {
     if (natural.width() <= 0 || natural.height() <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/Taps.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QPointF>
@@ -16,23 +18,10 @@ class AppRoot;
 class RaceData;
 struct RaceWeekend;
 
-/// How long (milliseconds) and how far (pixels, per axis) a touch may last and drift between
-/// touch-down and touch-up to count as a tap.
-struct TapLimits {
-    qint64 maxMs;
-    qreal maxDxPx = std::numeric_limits<qreal>::infinity();
-    qreal maxDyPx = std::numeric_limits<qreal>::infinity();
-};
-
 /// Calendar tiles: 300 ms, 30 px vertically.
 inline constexpr TapLimits kCalendarTileTap{300, std::numeric_limits<qreal>::infinity(), 30};
 /// The home panel's information block: 200 ms, 15 px horizontally, 5 px vertically.
 inline constexpr TapLimits kInfoBlockTap{200, 15, 5};
-/// Slide-menu entries and header buttons: 300 ms, 30 px horizontally.
-inline constexpr TapLimits kMenuEntryTap{300, 30, std::numeric_limits<qreal>::infinity()};
-
-/// Whether a touch that lasted `elapsedMs` and ended `moved` pixels from where it began is a tap.
-bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits);
 
 /// Shown size of a track drawing of `natural` pixels, proportions kept: 205 px wide when it is
 /// more than 1.3 times as wide as high, else 160 px high. 0 x 0 for an empty picture.

@@ -108,20 +108,18 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override
     {
-        m_pressScenePos = event->scenePos();
-        m_pressTime.start();
+        m_tap.press(event->scenePos());
         event->accept();
     }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
-        if (isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kInfoBlockTap))
+        if (m_tap.release(event->scenePos()))
             m_root.buttonClick(1);
     }
 
 private:
     AppRoot &m_root;
-    QPointF m_pressScenePos;
-    QElapsedTimer m_pressTime;
+    TapTracker m_tap{kInfoBlockTap};
 };
 
 UpcomingPanel_m::UpcomingPanel_m(AppRoot &root, const RaceWeekend &nextRace,

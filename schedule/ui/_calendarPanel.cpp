@@ -86,13 +86,12 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override
     {
-        m_pressScenePos = event->scenePos();
-        m_pressTime.start();
+        m_tap.press(event->scenePos());
         event->accept();
     }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
-        if (isTap(m_pressTime.elapsed(), event->scenePos() - m_pressScenePos, kCalendarTileTap))
+        if (m_tap.release(event->scenePos()))
             emit m_panel->tileTapped(m_index);
     }
 
@@ -100,8 +99,7 @@ private:
     int m_index;
     TileColours m_colours;
     _calendarPanel *m_panel;
-    QPointF m_pressScenePos;
-    QElapsedTimer m_pressTime;
+    TapTracker m_tap{kCalendarTileTap};
 };
 
 _calendarPanel::_calendarPanel(AppRoot &root, const RaceData &appData, const QDateTime &todaysDate,

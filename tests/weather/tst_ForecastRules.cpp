@@ -345,7 +345,7 @@ private slots:
         QFETCH(int, ms);
         QFETCH(QPointF, moved);
         QFETCH(bool, tap);
-        QCOMPARE(isSessionTap(ms, QPointF(100, 100), QPointF(100, 100) + moved), tap);
+        QCOMPARE(isTap(ms, moved, kSessionTap), tap);
     }
 };
 

@@ -1,0 +1,26 @@
+#include "app/base/Taps.h"
+
+#include <cmath>
+
+namespace brisquel {
+
+bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits)
+{
+    return elapsedMs <= limits.maxMs && std::abs(moved.x()) <= limits.maxDxPx
+        && std::abs(moved.y()) <= limits.maxDyPx;
+}
+
+void TapTracker::press(const QPointF &scenePos)
+{
+    m_down.start();
+    m_downPos = scenePos;
+}
+
+bool TapTracker::release(const QPointF &scenePos)
+{
+    const bool tap = m_down.isValid() && isTap(m_down.elapsed(), scenePos - m_downPos, m_limits);
+    m_down.invalidate();
+    return tap;
+}
+
+} // namespace brisquel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointF>
+
+#include <limits>
+
+namespace brisquel {
+
+/// How long (milliseconds) and how far (pixels, per axis) a touch may last and drift between
+/// touch-down and touch-up to count as a tap. There are no long presses.
+struct TapLimits {
+    qint64 maxMs;
+    qreal maxDxPx = std::numeric_limits<qreal>::infinity();
+    qreal maxDyPx = std::numeric_limits<qreal>::infinity();
+};
+
+/// Whether a touch that lasted `elapsedMs` and ended `moved` pixels from where it began is a tap.
+bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits);
+
+/// Follows one touch of an item from touch-down to touch-up and tells whether it was a tap.
+class TapTracker {
+public:
+    explicit TapTracker(const TapLimits &limits) : m_limits(limits) {}
+    void press(const QPointF &scenePos);
+    /// Whether the touch-up completes a tap; forgets the touch-down either way.
+    bool release(const QPointF &scenePos);
+
+private:
+    TapLimits m_limits;
+    QElapsedTimer m_down;
+    QPointF m_downPos;
+};
+
+} // namespace brisquel
