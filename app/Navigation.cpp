@@ -100,22 +100,20 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    switch (menuNumber) {
-    case 7:
-        setUpcomingPanel();
-        break;
-    case 4:
-        calendarHandler();
-        break;
-    case 12:
-        handleDeactivate();
-        break;
-    default:
+    if (menuNumber != 7 && menuNumber != 4 && menuNumber != 12) {
+        // The other panels are not part of the app yet: the choice only closes what was open.
         qInfo() << "menu entry" << menuNumber << "has no panel yet";
-        break;
+        return;
     }
+    // Recorded first: the exit entry ends the run.
     trackPageview(entry->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);
+    if (menuNumber == 7)
+        setUpcomingPanel();
+    else if (menuNumber == 4)
+        calendarHandler();
+    else
+        handleDeactivate();
 }
 
 void main::onMenuKey()
