@@ -4,6 +4,7 @@
 #include "app/MenuRules.h"
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "schedule/ui/PanelRules.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -57,21 +59,24 @@ class SlideMenu::Entry : public QGraphicsObject {
 public:
     Entry(const MenuEntry &entry, const QString &title, std::function<void(int)> onTap,
           QGraphicsItem *parent)
-        : QGraphicsObject(parent), m_entry(entry), m_title(title), m_onTap(std::move(onTap))
+        : QGraphicsObject(parent), m_entry(entry), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("button%1").arg(entry.number));
+        // A text item of its own, so that the title is a text of the screen like any other.
+        m_title = new QGraphicsSimpleTextItem(title, this);
+        setItemName(m_title, QStringLiteral("title_txt"));
+        m_title->setFont(Fonts::light(19));
+        m_title->setBrush(QColor(0xeeeeee));
+        m_title->setAcceptedMouseButtons(Qt::NoButton);
+        m_title->setPos(64, (kEntryHeightPx - m_title->boundingRect().height()) / 2);
     }
-    QString title() const { return m_title; }
+    QString title() const { return m_title->text(); }
     QRectF boundingRect() const override { return {0, 0, kWidthPx, kEntryHeightPx}; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         if (m_pressed)
             painter->fillRect(boundingRect(), QColor(255, 255, 255, 51));
         drawMenuIcon(painter, m_entry.icon, QRectF(20, 14, 24, 24), QColor(0xdddddd));
-        painter->setFont(Fonts::light(19));
-        painter->setPen(QColor(0xeeeeee));
-        painter->drawText(QRectF(64, 0, kWidthPx - 80, kEntryHeightPx),
-                          Qt::AlignVCenter | Qt::AlignLeft, m_title);
         painter->fillRect(QRectF(16, kEntryHeightPx - 1, kWidthPx - 32, 1),
                           QColor(255, 255, 255, 26));
     }
@@ -98,7 +103,7 @@ private:
     }
 
     MenuEntry m_entry;
-    QString m_title;
+    QGraphicsSimpleTextItem *m_title;
     std::function<void(int)> m_onTap;
     TapTracker m_tap{kMenuEntryTap};
     bool m_pressed = false;

@@ -46,7 +46,8 @@ QStringList DataServer::loggedTargets() const
     return targets;
 }
 
-AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs)
+AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs,
+              const QStringList &environment)
 {
     AppRun run;
     QTemporaryDir dir;
@@ -67,6 +68,10 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
     script.close();
 
     QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    app.setProcessEnvironment(env);
     app.start(builtProgram(QStringLiteral("brisquel")), QStringList{QStringLiteral("--script"), scriptPath} + args);
     if (!app.waitForFinished(timeoutMs)) {
         app.kill();

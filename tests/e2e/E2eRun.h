@@ -36,8 +36,10 @@ struct AppRun {
 };
 
 /// Runs the app with a script and the given arguments; waits up to `timeoutMs`. Each line
-/// "dump DUMP" writes a dump of its own, read back into `dumps`.
-AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs = 60000);
+/// "dump DUMP" writes a dump of its own, read back into `dumps`. `environment` holds extra
+/// VAR=value entries for the app.
+AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs = 60000,
+              const QStringList &environment = {});
 
 /// Path of a built program under the build tree's bin folder.
 QString builtProgram(const QString &name);

@@ -61,6 +61,7 @@ private slots:
     void firstStartThenCachedStart();
     void staleForecastsWithFailingProxy();
     void noForecastAtAll();
+    void dutchDevice();
     void raceDataUnreachable_data();
     void raceDataUnreachable();
 };
@@ -150,6 +151,21 @@ void StartupTest::noForecastAtAll()
     QCOMPARE(run.dump["loading"]["visible"].toBool(), true);
     QVERIFY(stringList(run.dump["events"].toArray()).contains(QStringLiteral("finishedLoading")));
     QVERIFY(!run.dump["store"].toObject().contains(QStringLiteral("forecastCacheTime")));
+}
+
+void StartupTest::dutchDevice()
+{
+    DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+    QTemporaryDir store;
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dialog-button 0", "key menu",
+                               "wait idle", "dump DUMP", "quit"},
+                              appArgs(server.base(), store.path(), kNow), 60000,
+                              {QStringLiteral("LC_ALL=nl_NL.UTF-8"), QStringLiteral("LANG=nl_NL.UTF-8")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(storeText(run.dump, "interfaceLanguage"), QStringLiteral("nl"));
+    const QStringList titles = texts(run.dump, QStringLiteral("title_txt"));
+    QVERIFY2(titles.contains(QStringLiteral("Kalender")), qPrintable(titles.join(", ")));
+    QVERIFY(texts(run.dump, QStringLiteral("practiceDate_txt")).value(0).startsWith(QStringLiteral("Vr ")));
 }
 
 void StartupTest::raceDataUnreachable_data()
