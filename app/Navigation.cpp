@@ -95,16 +95,16 @@ void main::buttonClick(int menuNumber)
 {
     m_trackViaCalendar = false;
     m_slideMenu->closeForChoice();
-    if (menuNumber != 11)
-        killOpenPanels();
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
     if (menuNumber != 7 && menuNumber != 4 && menuNumber != 12) {
-        // The other panels are not part of the app yet: the choice only closes what was open.
+        // The other panels are not part of the app yet. Closing the open panels for them would
+        // leave an empty screen, so the choice only closes the menu.
         qInfo() << "menu entry" << menuNumber << "has no panel yet";
         return;
     }
+    killOpenPanels();
     // Recorded first: the exit entry ends the run.
     trackPageview(entry->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);

@@ -66,6 +66,8 @@ private slots:
     void menuBottomEntries();
     void calendarOpensAtTheNextRace();
     void backKeyChainAndExit();
+    void entriesWithoutPanelKeepTheScreen();
+    void exitEntryEndsTheApp();
     void deactivateEndsTheApp();
     void homeScreenTextsDoNotOverlap_data();
     void homeScreenTextsDoNotOverlap();
@@ -237,6 +239,31 @@ void MainScreenTest::backKeyChainAndExit()
     QCOMPARE(stringList(dialogs[1]["buttons"].toArray()), (QStringList{"Yes", "No"}));
     QCOMPARE(run.dump["exited"].toBool(), true);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+}
+
+void MainScreenTest::entriesWithoutPanelKeepTheScreen()
+{
+    DataServer server(serverArgs(kBeforeAustin));
+    QTemporaryDir store;
+    const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button3", "wait idle",
+                                      "tap-item upcoming_panel", "wait idle", "dump DUMP"}),
+                              appArgs(server, store.path(), kBeforeAustin));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dump["menuOpen"].toBool(), false);
+    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    QVERIFY(!texts(run.dump, "trackName_txt").isEmpty());
+}
+
+void MainScreenTest::exitEntryEndsTheApp()
+{
+    DataServer server(serverArgs(kBeforeAustin));
+    QTemporaryDir store;
+    const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button12", "dump DUMP"}),
+                              appArgs(server, store.path(), kBeforeAustin));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dump["exited"].toBool(), true);
+    const QJsonArray hits = run.dump["analytics"].toArray();
+    QCOMPARE(hits.last()["label"].toString(), QStringLiteral("Exit app through menu"));
 }
 
 void MainScreenTest::deactivateEndsTheApp()
