@@ -7,8 +7,10 @@ class FirstFrame : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_painted)
+        if (!m_painted) {
+            qInfo("first frame");
             QTimer::singleShot(0, qApp, &QApplication::quit);
+        }
         m_painted = true;
     }
 

@@ -1,6 +1,6 @@
-// Prints the median time from process start to the end of a run and the peak memory of the app
-// (start to "finishedLoading" with warm caches, the stand-in server already running) and of a
-// bare Qt Widgets window (start to first frame), measured alternately in one run.
+// Prints the median time from process start to "finishedLoading" of the app (warm caches, the
+// stand-in server already running) and from process start to the first frame of a bare Qt
+// Widgets window, measured alternately in one run, and the peak memory of both.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,13 +21,17 @@ extern char **environ;
 
 namespace {
 
+const QByteArray kFinished = "stage event finishedLoading";
+const QByteArray kFirstFrame = "first frame";
+
 struct Sample {
     double ms = 0;
     long peakKb = 0;
 };
 
-/// Runs a program to its end; wall time and the child's own peak resident memory.
-Sample runOnce(const QString &program, const QStringList &args)
+/// Runs a program to its end: the time until it printed `marker` on its error output, and the
+/// child's own peak resident memory.
+Sample runOnce(const QString &program, const QStringList &args, const QByteArray &marker)
 {
     std::vector<QByteArray> storage{program.toLocal8Bit()};
     for (const QString &a : args)
@@ -36,21 +41,39 @@ Sample runOnce(const QString &program, const QStringList &args)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+
     QElapsedTimer timer;
     timer.start();
-    // The programs' own log lines would drown the figures.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
         return {};
+    }
+    // Read the child's log until the marker line shows; the rest is drained to let it end.
+    double markedMs = 0;
+    QByteArray log;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        log.append(buffer, n);
+        if (markedMs == 0 && log.contains(marker))
+            markedMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    close(pipeFds[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return {double(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss};
+    return {markedMs, usage.ru_maxrss};
 }
 
 double median(std::vector<double> v)
@@ -80,13 +103,13 @@ int main(int argc, char *argv[])
     f.write("wait finishedLoading 30000\nquit\n");
     f.close();
     const QStringList appArgs{"--data-server", base, "--store-dir", dir.path(), "--script", script};
-    runOnce(bin + "/brisquel", appArgs); // fills the caches: every later run is a warm start
+    runOnce(bin + "/brisquel", appArgs, kFinished); // fills the caches: every later run is a warm start
 
     std::vector<double> appMs, bareMs;
     long appPeak = 0, barePeak = 0;
     for (int i = 0; i < runs; ++i) {
-        const Sample a = runOnce(bin + "/brisquel", appArgs);
-        const Sample b = runOnce(bin + "/bench-bare-window", {});
+        const Sample a = runOnce(bin + "/brisquel", appArgs, kFinished);
+        const Sample b = runOnce(bin + "/bench-bare-window", {}, kFirstFrame);
         appMs.push_back(a.ms);
         bareMs.push_back(b.ms);
         appPeak = std::max(appPeak, a.peakKb);
