@@ -127,20 +127,25 @@ void main::init()
     armForegroundWatch();
     openStore(m_settings.storeDir);
 
-    const StoreValue cacheTime = loadLocalItem(QStringLiteral("raceDataCacheTime"));
-    const bool fresh = isCacheFresh(cacheTime.isAbsent() ? std::nullopt
-                                                         : std::optional<double>(cacheTime.toNumber()),
-                                    now(), kRaceDataWindowMs);
-    // A fresh time stamp over a cached copy that no longer reads is no cache at all.
-    if (fresh && RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText()).isValid()) {
-        appdataSetter({});
-        return;
+    if (isCacheFresh(storedCacheTime(QStringLiteral("raceDataCacheTime")), now(), kRaceDataWindowMs)) {
+        // A fresh time stamp over a cached copy that no longer reads is no cache at all.
+        const RaceData cached = RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText());
+        if (cached.isValid()) {
+            appdataSetter(cached, {});
+            return;
+        }
     }
     m_preloadQueue->append(QStringLiteral("raceDataXML"), dataServerBase().resolved(QUrl(kRaceDataPath)),
                            DownloadQueue::Kind::Xml);
     connect(m_preloadQueue, &DownloadQueue::itemCompleted, this, [this](const QString &name) {
-        if (name == QLatin1String("raceDataXML"))
-            appdataSetter(m_preloadQueue->text(name));
+        if (name != QLatin1String("raceDataXML"))
+            return;
+        const QString text = m_preloadQueue->text(name);
+        const RaceData downloaded = RaceData::parse(text);
+        if (downloaded.isValid())
+            appdataSetter(downloaded, text);
+        else // XML, but not a season: as bad as no download
+            appDataErrorHandler();
     });
     connect(m_preloadQueue, &DownloadQueue::itemFailed, this, [this](const QString &, const QString &reason) {
         qWarning().noquote() << "race data not loaded:" << reason;
@@ -149,18 +154,12 @@ void main::init()
     m_preloadQueue->start();
 }
 
-void main::appdataSetter(const QString &downloadedRaceData)
+void main::appdataSetter(const RaceData &data, const QString &downloadedText)
 {
-    if (downloadedRaceData.isEmpty()) {
-        m_appData = RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText());
-    } else {
-        m_appData = RaceData::parse(downloadedRaceData);
-        if (!m_appData.isValid()) { // XML, but not a season: as bad as no download
-            appDataErrorHandler();
-            return;
-        }
+    m_appData = data;
+    if (!downloadedText.isEmpty()) {
         saveLocalItem(QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now())));
-        saveLocalItem(QStringLiteral("raceDataCache"), StoreValue::xml(downloadedRaceData));
+        saveLocalItem(QStringLiteral("raceDataCache"), StoreValue::xml(downloadedText));
     }
     m_nextRaceXMLPos = findNextRace(m_appData, m_todaysDate);
     m_gpData = m_appData.weekend(m_nextRaceXMLPos);
@@ -222,9 +221,7 @@ void main::createHeader()
 void main::queueForecastsIfStale()
 {
     m_queue->empty(); // a repeated set-up must not hand over the previous run's downloads
-    const StoreValue cacheTime = loadLocalItem(QStringLiteral("forecastCacheTime"));
-    if (isCacheFresh(cacheTime.isAbsent() ? std::nullopt : std::optional<double>(cacheTime.toNumber()),
-                     now(), kForecastWindowMs))
+    if (isCacheFresh(storedCacheTime(QStringLiteral("forecastCacheTime")), now(), kForecastWindowMs))
         return;
     const QUrl base = dataServerBase();
     m_queue->append(kDayLoaderName, proxyRequestAddress(base.toString(), m_yrnoURL),
@@ -252,13 +249,10 @@ void main::loadComplete()
     }
     translateCalendarNames();
     loadMenuViewport();
-    handOverForecasts();
+    const QString dayForecast = handOverForecasts();
     loadMainViewport();
 
-    const QString checked = isAcceptedDownload(m_queue->text(kDayLoaderName))
-            ? m_queue->text(kDayLoaderName)
-            : loadLocalItem(QStringLiteral("dayforecastCache")).toText();
-    if (passesCompletionCheck(checked)) {
+    if (passesCompletionCheck(dayForecast)) {
         m_loading->hide();
         if (loadLocalItem(QStringLiteral("latestVersion")).toText() != QLatin1String(BRISQUEL_VERSION)) {
             showChangesPopup();
@@ -270,7 +264,7 @@ void main::loadComplete()
     dispatchStageEvent(QStringLiteral("finishedLoading"));
 }
 
-void main::handOverForecasts()
+QString main::handOverForecasts()
 {
     const QString day = m_queue->text(kDayLoaderName);
     if (isAcceptedDownload(day)) {
@@ -280,9 +274,11 @@ void main::handOverForecasts()
         const QString hour = m_queue->text(kHourLoaderName);
         if (isAcceptedDownload(hour))
             saveLocalItem(QStringLiteral("hourforecastCache"), StoreValue::xml(hour));
-    } else {
-        setCurrentForecast(ForecastDocument::parse(loadLocalItem(QStringLiteral("dayforecastCache")).toText()));
+        return day;
     }
+    const QString cached = loadLocalItem(QStringLiteral("dayforecastCache")).toText();
+    setCurrentForecast(ForecastDocument::parse(cached));
+    return cached;
 }
 
 ForecastDocument main::panelDayDocument() const
@@ -331,6 +327,12 @@ void main::showChangesPopup()
             + QStringLiteral("<br />- Possible fix for distorted display\n")
             + QStringLiteral("<br /><br />- A screenshot is now included when sharing with the share button :)\n");
     dialogs()->alert(QStringLiteral("New in version ") + version, message, {QStringLiteral("Ok")}, true);
+}
+
+std::optional<double> main::storedCacheTime(const QString &key) const
+{
+    const StoreValue stamp = loadLocalItem(key);
+    return stamp.isAbsent() ? std::nullopt : std::optional<double>(stamp.toNumber());
 }
 
 bool main::loadingVisible() const

@@ -32,7 +32,8 @@ public:
 
     // Start-up steps, in the order they run at a first start.
     void init();
-    void appdataSetter(const QString &downloadedRaceData);
+    /// Keeps the season (and its cache when it was downloaded) and finds the next race.
+    void appdataSetter(const RaceData &data, const QString &downloadedText);
     void appdataHandlerHandler();
     void loadComplete();
     void sharedErrorHandler(const QString &itemName);
@@ -82,13 +83,17 @@ private:
     void wireSharedStart();
     void createHeader();
     void queueForecastsIfStale();
-    void handOverForecasts();
+    /// Accepts or rejects the downloaded forecasts and caches them; returns the text of the day
+    /// forecast that serves (downloaded or stored).
+    QString handOverForecasts();
     ForecastDocument panelDayDocument() const;
     ForecastDocument panelHourDocument() const;
     bool homePanelShown() const;
     bool zoomOpen() const;
     void closeZoom();
     QString categoryName() const;
+    /// A cache's time stamp (ms since the epoch), none when it was never written.
+    std::optional<double> storedCacheTime(const QString &key) const;
     bool onWeekChart(QGraphicsItem *target) const;
 
     LaunchSettings m_settings;
