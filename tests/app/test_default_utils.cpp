@@ -1,0 +1,64 @@
+// The shared base's track-time conversion: which offset it takes, and both zone settings.
+#include "app/utils/DefaultUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace brisquel;
+
+class DefaultUtilsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void trackTimeOffsetOrder_data();
+    void trackTimeOffsetOrder();
+};
+
+void DefaultUtilsTest::trackTimeOffsetOrder_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QVariant>("explicitOffset");
+    QTest::addColumn<QString>("forecastOffset"); // location/timezone/@utcoffsetMinutes, "" for none
+    QTest::addColumn<int>("raceOffset");
+    QTest::addColumn<QString>("shown");
+
+    // 14:00 at the track; the device (Amsterdam) is at +120 in April.
+    QTest::newRow("explicit offset wins") << "m" << QVariant(180) << "-300" << 60 << "13:00";
+    QTest::newRow("empty explicit offset is 0") << "m" << QVariant(QString()) << "-300" << 60 << "16:00";
+    QTest::newRow("then the forecast's location") << "m" << QVariant() << "-300" << 60 << "21:00";
+    QTest::newRow("then the next race") << "m" << QVariant() << "" << 60 << "15:00";
+    QTest::newRow("track time keeps the wall clock") << "t" << QVariant(180) << "-300" << 60 << "14:00";
+}
+
+void DefaultUtilsTest::trackTimeOffsetOrder()
+{
+    QFETCH(QString, zone);
+    QFETCH(QVariant, explicitOffset);
+    QFETCH(QString, forecastOffset);
+    QFETCH(int, raceOffset);
+    QFETCH(QString, shown);
+
+    Stage stage(DeviceFacts{});
+    NativeDialogs dialogs;
+    DefaultUtils root(&stage, &dialogs);
+    QTemporaryDir dir;
+    root.openStore(dir.path());
+    root.saveLocalItem(QStringLiteral("timeZone"), StoreValue::text(zone));
+    const QString timezone = forecastOffset.isEmpty()
+            ? QString()
+            : QStringLiteral("<timezone id=\"x\" utcoffsetMinutes=\"%1\"/>").arg(forecastOffset);
+    root.setCurrentForecast(ForecastDocument::parse(
+            QStringLiteral("<weatherdata><location>%1</location><forecast><tabular/></forecast></weatherdata>")
+                    .arg(timezone)));
+    root.setNextRaceOffsetMinutes(raceOffset);
+
+    const QDateTime wallClock(QDate(2015, 4, 12), QTime(14, 0));
+    const QDateTime result = root.unit(QStringLiteral("timeZoneT"), wallClock, explicitOffset).toDateTime();
+    QCOMPARE(result.toString(QStringLiteral("HH:mm")), shown);
+}
+
+QTEST_MAIN(DefaultUtilsTest)
+#include "test_default_utils.moc"
