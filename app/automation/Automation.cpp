@@ -30,7 +30,9 @@ namespace {
 
 constexpr int kDefaultWaitMs = 10000;
 constexpr int kPollMs = 20;
-constexpr int kTapHoldMs = 40;
+// A tap's touch-up follows its touch-down on the next turn of the event loop, so that a busy
+// machine cannot stretch it past the tap time limits.
+constexpr int kTapHoldMs = 0;
 constexpr int kIdlePollsNeeded = 3; // idle must hold over a few polls: zero-delay work settles
 
 const QHash<QString, int> &argumentCounts()
