@@ -4,7 +4,10 @@
 
 #include "platform/LocalStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTest>
 
 using brisquel::LocalStore;
@@ -200,7 +203,22 @@ void MainScreenTest::menuBottomEntries()
 
 void MainScreenTest::calendarOpensAtTheNextRace()
 {
-    DataServer server(serverArgs(kBeforeAustin));
+    // The bundled world with one weekend (Argentina, round 3) stripped of its country code.
+    QTemporaryDir data;
+    const QString bundled = QDir(qEnvironmentVariable("BRISQUEL_SOURCE_DIR")).filePath(QStringLiteral("dataserver/data"));
+    QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), bundled + "/.", data.path()}) == 0);
+    QFile season(data.filePath(QStringLiteral("MotoGP/raceData_2015.xml")));
+    QVERIFY(season.open(QIODevice::ReadOnly));
+    QByteArray xml = season.readAll();
+    season.close();
+    QVERIFY(xml.contains("ccode=\"AR\""));
+    xml.replace("ccode=\"AR\"", "ccode=\"\"");
+    QVERIFY(season.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    season.write(xml);
+    season.close();
+
+    DataServer server(serverArgs(kBeforeAustin) + QStringList{QStringLiteral("--data"), data.path()});
+    QVERIFY(server.isRunning());
     QTemporaryDir store;
     const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button4",
                                       "wait idle", "sleep 300", "dump DUMP"}),
@@ -212,9 +230,11 @@ void MainScreenTest::calendarOpensAtTheNextRace()
     const QJsonObject tile = firstItem(run.dump, "tile_1");
     QCOMPARE(tile["y"].toDouble(), 64.0);
     QVERIFY(texts(run.dump, "trackName_txt").contains(QStringLiteral("CIRCUIT OF THE AMERICAS")));
-    // Flags requested for the weekends with a country code only.
-    QVERIFY(!server.loggedTargets().filter(QStringLiteral("/img/flags/US.png")).isEmpty());
-    QVERIFY(server.loggedTargets().filter(QStringLiteral("/img/flags/.png")).size() <= 1); // home panel's own
+    // Flags are requested for the weekends with a country code only.
+    const QStringList targets = server.loggedTargets();
+    QVERIFY(!targets.filter(QStringLiteral("/img/flags/ES.png")).isEmpty());
+    QVERIFY(targets.filter(QStringLiteral("/img/flags/.png")).isEmpty());
+    QVERIFY(targets.filter(QStringLiteral("/img/flags/AR.png")).isEmpty());
 }
 
 void MainScreenTest::backKeyChainAndExit()
