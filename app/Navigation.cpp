@@ -5,11 +5,11 @@
 #include "app/MainViewport.h"
 #include "app/MenuRules.h"
 #include "app/SlideMenu.h"
-#include "schedule/ui/gpHeader.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
+#include "schedule/ui/gpHeader.h"
 
 #include <QDebug>
 
@@ -26,7 +26,6 @@ void main::loadMainViewport()
         scene()->addItem(m_mainViewport);
     m_mainViewport->setPos(0, m_header->height());
     m_mainViewport->clear();
-    m_mainViewport->setObjectName(QStringLiteral("_MainViewport"));
     dispatchStageEvent(QStringLiteral("MainViewportReady")); // opens the home panel
     m_mainViewport->introduceScrollHint();
 }
@@ -64,7 +63,8 @@ void main::calendarHandler()
     m_calendarPanel->setShown(true);
     m_mainViewport->place(m_calendarPanel, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
-    m_mainViewport->scrollTo(93.0 * m_calendarPanel->upComing());
+    // The next race's tile at the top.
+    m_mainViewport->scrollTo(_calendarPanel::kTilePitchPx * m_calendarPanel->upComing());
 }
 
 void main::killCalendarPanel()
