@@ -57,21 +57,12 @@ public:
     bool exited() const { return m_exited; }
 
     // What automation and tests inspect.
-    const QDateTime &todaysDate() const { return m_todaysDate; }
-    const RaceData &appData() const { return m_appData; }
-    int nextRaceXMLPos() const { return m_nextRaceXMLPos; }
-    const NextRace &nextRace() const { return m_nextRace; }
     LoadingScreen *loadingScreen() const { return m_loading; }
     MainViewport *mainViewport() const { return m_mainViewport; }
     bool loadingVisible() const;
     bool menuOpen() const;
     /// Class name of the panel shown in the content area, empty when none.
     QString shownPanelName() const;
-    QString forecastDayAddress() const { return m_yrnoURL; }
-    QString forecastHourAddress() const { return m_yrHourURL; }
-
-signals:
-    void exitRequested(int code);
 
 private:
     void startWithServices();

@@ -164,7 +164,6 @@ void main::handleDeactivate()
         return;
     m_exited = true;
     qInfo() << "leaving: the app never runs in the background";
-    emit exitRequested(0);
     if (!m_keepProcessOnExit)
         stage()->exitNow(0);
 }
