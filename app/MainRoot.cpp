@@ -112,7 +112,7 @@ void main::startWithServices()
     m_embeddedServer = new EmbeddedDataServer(this);
     connect(m_embeddedServer, &EmbeddedDataServer::ready, this, [this](const QUrl &base) {
         setDataServerBase(base);
-        m_yrBase = base.resolved(QUrl(QStringLiteral("yr/")));
+        m_yrBase = m_settings.yrBase.isEmpty() ? base.resolved(QUrl(QStringLiteral("yr/"))) : m_settings.yrBase;
         init();
     });
     connect(m_embeddedServer, &EmbeddedDataServer::failed, this, [this](const QString &reason) {
