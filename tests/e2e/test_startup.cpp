@@ -2,8 +2,12 @@
 #include "E2eRun.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -171,13 +175,17 @@ void StartupTest::dutchDevice()
 void StartupTest::raceDataUnreachable_data()
 {
     QTest::addColumn<bool>("withStaleCache");
-    QTest::newRow("first start") << false;
-    QTest::newRow("stale cache") << true;
+    QTest::addColumn<QString>("served"); // "": no server at all; "garbage"; or a season file's text
+    QTest::newRow("first start, no server") << false << "";
+    QTest::newRow("stale cache, no server") << true << "";
+    QTest::newRow("first start, broken download") << false << "garbage";
+    QTest::newRow("first start, XML but no season") << false << "<motogp><appinfo/></motogp>";
 }
 
 void StartupTest::raceDataUnreachable()
 {
     QFETCH(bool, withStaleCache);
+    QFETCH(QString, served);
     QTemporaryDir store;
     QString now = kNow;
     if (withStaleCache) {
@@ -185,7 +193,22 @@ void StartupTest::raceDataUnreachable()
         QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
         now = later(kNow, 25 * 3600000);
     }
-    const AppRun run = runApp(kUntilIdle, appArgs(deadAddress(), store.path(), now));
+    std::unique_ptr<DataServer> faulty;
+    QTemporaryDir data;
+    if (served == QLatin1String("garbage")) {
+        faulty = std::make_unique<DataServer>(
+                QStringList{QStringLiteral("--now"), kNow, QStringLiteral("--fault"), QStringLiteral("/MotoGP/=garbage")});
+    } else if (!served.isEmpty()) {
+        QDir(data.path()).mkpath(QStringLiteral("MotoGP"));
+        QFile season(data.filePath(QStringLiteral("MotoGP/raceData_2015.xml")));
+        QVERIFY(season.open(QIODevice::WriteOnly));
+        season.write(served.toUtf8());
+        season.close();
+        faulty = std::make_unique<DataServer>(QStringList{QStringLiteral("--now"), kNow, QStringLiteral("--data"), data.path()});
+    }
+    if (faulty)
+        QVERIFY(faulty->isRunning());
+    const AppRun run = runApp(kUntilIdle, appArgs(faulty ? faulty->base() : deadAddress(), store.path(), now));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(stringList(run.dump["toasts"].toArray()),
              QStringList{QStringLiteral("Error loading the application data. Please check your internet "
@@ -195,6 +218,7 @@ void StartupTest::raceDataUnreachable()
     // No data set-up ran: no screen was built and, on a first start, not even the defaults.
     QCOMPARE(run.dump["events"].toArray().size(), 0);
     QCOMPARE(run.dump["store"].toObject().contains(QStringLiteral("degreeUnit")), withStaleCache);
+    QVERIFY(!run.dump["store"].toObject().contains(QStringLiteral("raceDataCache")) || withStaleCache);
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
