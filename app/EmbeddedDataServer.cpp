@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QProcess>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace brisquel {
 
 namespace {
@@ -29,6 +34,10 @@ void EmbeddedDataServer::start(const QDateTime &now)
         args << QStringLiteral("--now") << now.toUTC().toString(Qt::ISODate);
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The server ends with the app even when the app does not get to stop it.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     connect(m_process, &QProcess::readyReadStandardOutput, this, &EmbeddedDataServer::readAnnouncement);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError) {
         if (m_base.isEmpty())
