@@ -45,7 +45,8 @@ QDateTime deviceWallClock(const QDate &date, const QTime &time)
 
 DisplayZone displayZoneFromSetting(const QString &storedTimeZone)
 {
-    return storedTimeZone == QLatin1String("t") ? DisplayZone::Track : DisplayZone::Device;
+    // Only an explicit "m" moves times into the device's zone; anything else is track time.
+    return storedTimeZone == QLatin1String("m") ? DisplayZone::Device : DisplayZone::Track;
 }
 
 QDateTime parseWallClock(const QString &text)

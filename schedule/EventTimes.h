@@ -8,7 +8,7 @@ namespace brisquel {
 
 /// Which zone displayed times are in: the stored "timeZone" setting ("m" device, "t" track).
 enum class DisplayZone { Device, Track };
-DisplayZone displayZoneFromSetting(const QString &storedTimeZone); ///< "t" -> Track, else Device
+DisplayZone displayZoneFromSetting(const QString &storedTimeZone); ///< "m" -> Device, else Track
 
 /// Date-time parsing of the shared utilities: every "-", ":", "T" and "Z" removed, characters
 /// 1-8 read as year, month, day and 9-14 as hours, minutes, seconds, in the device's zone.

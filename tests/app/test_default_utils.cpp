@@ -31,6 +31,7 @@ void DefaultUtilsTest::trackTimeOffsetOrder_data()
     QTest::newRow("then the forecast's location") << "m" << QVariant() << "-300" << 60 << "21:00";
     QTest::newRow("then the next race") << "m" << QVariant() << "" << 60 << "15:00";
     QTest::newRow("track time keeps the wall clock") << "t" << QVariant(180) << "-300" << 60 << "14:00";
+    QTest::newRow("no setting is track time too") << "" << QVariant(180) << "-300" << 60 << "14:00";
 }
 
 void DefaultUtilsTest::trackTimeOffsetOrder()
@@ -46,7 +47,8 @@ void DefaultUtilsTest::trackTimeOffsetOrder()
     DefaultUtils root(&stage, &dialogs);
     QTemporaryDir dir;
     root.openStore(dir.path());
-    root.saveLocalItem(QStringLiteral("timeZone"), StoreValue::text(zone));
+    if (!zone.isEmpty())
+        root.saveLocalItem(QStringLiteral("timeZone"), StoreValue::text(zone));
     const QString timezone = forecastOffset.isEmpty()
             ? QString()
             : QStringLiteral("<timezone id=\"x\" utcoffsetMinutes=\"%1\"/>").arg(forecastOffset);

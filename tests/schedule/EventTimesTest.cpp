@@ -91,8 +91,8 @@ private slots:
     {
         QCOMPARE(displayZoneFromSetting("t"), DisplayZone::Track);
         QCOMPARE(displayZoneFromSetting("m"), DisplayZone::Device);
-        QCOMPARE(displayZoneFromSetting(""), DisplayZone::Device);
-        QCOMPARE(displayZoneFromSetting("T"), DisplayZone::Device);
+        QCOMPARE(displayZoneFromSetting(""), DisplayZone::Track);
+        QCOMPARE(displayZoneFromSetting("M"), DisplayZone::Track);
     }
 
     void toDisplayTime_data()
