@@ -121,6 +121,7 @@ private:
     bool m_returnToTrackInfo = false;
     int m_previousTrackInfo = -1;
 
+    bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;
     bool m_keepProcessOnExit = false;
     bool m_exited = false;

@@ -26,6 +26,7 @@ void main::loadMainViewport()
         scene()->addItem(m_mainViewport);
     m_mainViewport->setPos(0, m_header->height());
     m_mainViewport->clear();
+    m_mainScreenBuilt = true;
     dispatchStageEvent(QStringLiteral("MainViewportReady")); // opens the home panel
     m_mainViewport->introduceScrollHint();
 }
@@ -118,11 +119,16 @@ void main::buttonClick(int menuNumber)
 
 void main::onMenuKey()
 {
-    m_slideMenu->menuHandler();
+    if (m_mainScreenBuilt)
+        m_slideMenu->menuHandler();
 }
 
 void main::onBackKey()
 {
+    // Under the first loading screen there is no screen to navigate yet: a panel opened now
+    // would be built before the race and its forecasts are known.
+    if (!m_mainScreenBuilt)
+        return;
     if (menuOpen()) {
         m_slideMenu->collapseMenu();
     } else if (zoomOpen()) {

@@ -77,8 +77,9 @@ void SessionZoomView::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     painter->drawLine(QPointF(290.5, 36), QPointF(290.5, kHeight - 12));
 }
 
-void SessionZoomView::fill(const SessionDisplay &display)
+void SessionZoomView::fill(const SessionDisplay &display, const QObject *source)
 {
+    m_source = source;
     m_sessionName->setPlainText(display.sessionName);
     m_temperature->setPlainText(display.temperature);
     m_condition->setPlainText(display.condition);

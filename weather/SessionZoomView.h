@@ -33,8 +33,11 @@ public:
 
     explicit SessionZoomView(QGraphicsItem *parent = nullptr);
 
-    /// Fills every text field and turns the vane's arrow.
-    void fill(const SessionDisplay &display);
+    /// Fills every text field and turns the vane's arrow with what `source` shows.
+    void fill(const SessionDisplay &display, const QObject *source);
+    /// The session forecast that filled the view last, so that a picture it receives late can
+    /// still reach the view.
+    const QObject *source() const { return m_source; }
     /// The weather image at full opacity (a null image empties the image area).
     void setWeatherImage(const QImage &image);
     /// Replaces whatever chart `chartContainer` holds; the view takes ownership.
@@ -63,6 +66,7 @@ private:
     QGraphicsPixmapItem *m_weatherImage;
     QGraphicsObject *m_chartContainer;
     QGraphicsItem *m_chart = nullptr;
+    const QObject *m_source = nullptr;
     TapTracker m_tap{kSessionTap};
 };
 

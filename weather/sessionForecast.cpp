@@ -200,6 +200,8 @@ void sessionForecast::loadWeatherImage()
 void sessionForecast::showWeatherImage(const QImage &image)
 {
     m_weatherImage = image;
+    if (SessionZoomView *zoom = m_host.sessionZoom(); zoom && zoom->source() == this)
+        zoom->setWeatherImage(image);
     if (!m_imageItem || image.isNull())
         return;
     m_imageItem->setPixmap(QPixmap::fromImage(image.scaled(
@@ -239,7 +241,7 @@ void sessionForecast::openZoom()
     SessionZoomView *zoom = m_host.sessionZoom();
     if (!zoom || !m_tappable)
         return;
-    zoom->fill(m_display);
+    zoom->fill(m_display, this);
     zoom->setWeatherImage(m_weatherImage);
     hourForecaster *chart = makeChart(kZoomChartWidth);
     zoom->setChart(chart);

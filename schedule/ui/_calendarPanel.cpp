@@ -140,8 +140,11 @@ void _calendarPanel::build()
                   "trackName_txt", kTextX, kLowerBandY + 1);
         namedText(createTextItem(moreInfo, Fonts::light(11), QColor(0xbbbbbb), tile), "moreInfo",
                   kTextX + 2, kLowerBandY + 29);
+        // The shared narrow style in the thin face of large numbers, its letter spacing kept.
         TextStyle round = narrowFormat(32);
+        const QFont narrow = round.font;
         round.font = Fonts::thin(32);
+        round.font.setLetterSpacing(narrow.letterSpacingType(), narrow.letterSpacing());
         auto *gpNo = namedText(round.create(w.gpno, tile), "GPNo_txt", 0, 38);
         setTextBlock(gpNo, 60, Qt::AlignHCenter);
         m_tiles.append(tile);

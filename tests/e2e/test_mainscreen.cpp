@@ -69,6 +69,7 @@ private slots:
     void menuBottomEntries();
     void calendarOpensAtTheNextRace();
     void backKeyChainAndExit();
+    void keysWaitForTheScreen();
     void entriesWithoutPanelKeepTheScreen();
     void exitEntryEndsTheApp();
     void deactivateEndsTheApp();
@@ -259,6 +260,20 @@ void MainScreenTest::backKeyChainAndExit()
     QCOMPARE(stringList(dialogs[1]["buttons"].toArray()), (QStringList{"Yes", "No"}));
     QCOMPARE(run.dump["exited"].toBool(), true);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+}
+
+void MainScreenTest::keysWaitForTheScreen()
+{
+    DataServer server(serverArgs(kBeforeAustin));
+    QTemporaryDir store;
+    // Pressed while the first loading screen is up, before anything is there to navigate.
+    const AppRun run = runApp({"key back", "key menu", "wait finishedLoading 30000", "wait idle 30000", "dump DUMP", "quit"},
+                              appArgs(server, store.path(), kBeforeAustin));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dump["menuOpen"].toBool(), false);
+    QCOMPARE(text(run.dump, "trackName_txt"), QStringLiteral("CIRCUIT OF THE AMERICAS"));
+    QCOMPARE(stringList(run.dump["events"].toArray()),
+             (QStringList{"MainViewportReady", "UpcomingPanelReady", "finishedLoading"}));
 }
 
 void MainScreenTest::entriesWithoutPanelKeepTheScreen()
