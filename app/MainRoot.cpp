@@ -308,7 +308,7 @@ void main::sharedErrorHandler(const QString &itemName)
         label = QStringLiteral("loadComplete error");
     }
     dialogs()->toast(text);
-    trackEvent(QStringLiteral("Brisquel"), QStringLiteral("Error"), label);
+    trackEvent(categoryName(), QStringLiteral("Error"), label);
 }
 
 void main::appDataErrorHandler()
@@ -317,7 +317,7 @@ void main::appDataErrorHandler()
             "Error loading the application data. Please check your internet connection, ensure you "
             "are using the latest version, or try reinstalling the application.")));
     // The analytics client does not exist yet at this point; the attempt changes nothing.
-    trackEvent(QStringLiteral("Brisquel"), QStringLiteral("Error"), QStringLiteral("AppData not loaded"));
+    trackEvent(categoryName(), QStringLiteral("Error"), QStringLiteral("AppData not loaded"));
 }
 
 void main::showChangesPopup()

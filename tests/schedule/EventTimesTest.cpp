@@ -2,7 +2,6 @@
 
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 
@@ -27,12 +26,6 @@ class EventTimesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void parseWallClock_data()
     {
         QTest::addColumn<QString>("text");

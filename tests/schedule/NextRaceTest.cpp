@@ -2,7 +2,6 @@
 
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 
@@ -28,12 +27,6 @@ class NextRaceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void findNextRace_data()
     {
         QTest::addColumn<QStringList>("ends");

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 
@@ -19,8 +18,6 @@ class RaceDataTest : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
         QFile file(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + "/tests/schedule/fixtures/season.xml");
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_season = RaceData::parse(QString::fromUtf8(file.readAll()));

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 
@@ -58,12 +57,6 @@ class ForecastTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void readsPeriodsInOrder()
     {
         const QString text = fixture("day.xml");

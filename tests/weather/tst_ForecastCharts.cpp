@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 using namespace brisquel::test;
@@ -69,12 +68,6 @@ void click(QGraphicsScene &scene, const QPointF &down, const QPointF &up)
 class ForecastChartsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void hourBarsTakeTheirColoursAndPlaces()
     {
         ChartRoot r;

@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 
@@ -41,12 +40,6 @@ QString identity(const QString &text)
 class ForecastRulesTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void search_data()
     {
         QTest::addColumn<int>("periodHours");

@@ -8,7 +8,6 @@
 #include <QGraphicsPixmapItem>
 #include <QTest>
 
-#include <ctime>
 
 using namespace brisquel;
 using namespace brisquel::test;
@@ -31,12 +30,6 @@ QGraphicsPixmapItem *weatherImage(QGraphicsItem *root)
 class SessionImageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Amsterdam");
-        tzset();
-    }
-
     void imageArrivesAndFillsTheZoom()
     {
         dataserver::ServerOptions options;
