@@ -127,7 +127,10 @@ void main::init()
     armForegroundWatch();
     openStore(m_settings.storeDir);
 
-    if (isCacheFresh(storedCacheTime(QStringLiteral("raceDataCacheTime")), now(), kRaceDataWindowMs)) {
+    // The season file names addresses on the server it came from: a copy from another server (an
+    // embedded one of an earlier run on another port, or another --data-server) is no cache.
+    if (isCacheFresh(storedCacheTime(QStringLiteral("raceDataCacheTime")), now(), kRaceDataWindowMs)
+        && loadLocalItem(QStringLiteral("raceDataCacheServer")).toText() == dataServerBase().toString()) {
         // A fresh time stamp over a cached copy that no longer reads is no cache at all.
         const RaceData cached = RaceData::parse(loadLocalItem(QStringLiteral("raceDataCache")).toText());
         if (cached.isValid()) {
@@ -160,6 +163,7 @@ void main::appdataSetter(const RaceData &data, const QString &downloadedText)
     if (!downloadedText.isEmpty()) {
         saveLocalItem(QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now())));
         saveLocalItem(QStringLiteral("raceDataCache"), StoreValue::xml(downloadedText));
+        saveLocalItem(QStringLiteral("raceDataCacheServer"), StoreValue::text(dataServerBase().toString()));
     }
     m_nextRaceXMLPos = findNextRace(m_appData, m_todaysDate);
     m_gpData = m_appData.weekend(m_nextRaceXMLPos);
@@ -221,7 +225,9 @@ void main::createHeader()
 void main::queueForecastsIfStale()
 {
     m_queue->empty(); // a repeated set-up must not hand over the previous run's downloads
-    if (isCacheFresh(storedCacheTime(QStringLiteral("forecastCacheTime")), now(), kForecastWindowMs))
+    // A fresh stamp guards only a cached day forecast that is still there and reads.
+    if (isCacheFresh(storedCacheTime(QStringLiteral("forecastCacheTime")), now(), kForecastWindowMs)
+        && isAcceptedDownload(loadLocalItem(QStringLiteral("dayforecastCache")).toText()))
         return;
     const QUrl base = dataServerBase();
     m_queue->append(kDayLoaderName, proxyRequestAddress(base.toString(), m_yrnoURL),
@@ -264,16 +270,30 @@ void main::loadComplete()
     dispatchStageEvent(QStringLiteral("finishedLoading"));
 }
 
+bool main::acceptedForecast(const QString &loaderName)
+{
+    if (isAcceptedDownload(m_queue->text(loaderName)))
+        return true;
+    // An answer that arrived but is no usable forecast is reported like a failed download; a
+    // failed one has been reported already.
+    if (m_queue->succeeded(loaderName)) {
+        qWarning().noquote() << loaderName << "download is no usable forecast; the cached copy stays";
+        sharedErrorHandler(loaderName);
+    }
+    return false;
+}
+
 QString main::handOverForecasts()
 {
     const QString day = m_queue->text(kDayLoaderName);
-    if (isAcceptedDownload(day)) {
+    const bool dayAccepted = acceptedForecast(kDayLoaderName);
+    const bool hourAccepted = acceptedForecast(kHourLoaderName);
+    if (dayAccepted) {
         setCurrentForecast(ForecastDocument::parse(day));
         saveLocalItem(QStringLiteral("forecastCacheTime"), StoreValue::number(msSinceEpoch(now())));
         saveLocalItem(QStringLiteral("dayforecastCache"), StoreValue::xml(day));
-        const QString hour = m_queue->text(kHourLoaderName);
-        if (isAcceptedDownload(hour))
-            saveLocalItem(QStringLiteral("hourforecastCache"), StoreValue::xml(hour));
+        if (hourAccepted)
+            saveLocalItem(QStringLiteral("hourforecastCache"), StoreValue::xml(m_queue->text(kHourLoaderName)));
         return day;
     }
     const QString cached = loadLocalItem(QStringLiteral("dayforecastCache")).toText();

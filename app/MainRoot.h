@@ -77,6 +77,8 @@ private:
     /// Accepts or rejects the downloaded forecasts and caches them; returns the text of the day
     /// forecast that serves (downloaded or stored).
     QString handOverForecasts();
+    /// Whether a forecast loader brought a usable document; reports one that arrived unusable.
+    bool acceptedForecast(const QString &loaderName);
     ForecastDocument panelDayDocument() const;
     ForecastDocument panelHourDocument() const;
     bool homePanelShown() const;

@@ -153,9 +153,18 @@ RaceData RaceData::parse(const QString &text)
         return data;
     }
     data.m_appinfo = root.firstChildElement(QStringLiteral("appinfo"));
+    bool anyDatedWeekend = false;
     for (QDomElement gp = raceinfo.firstChildElement(QStringLiteral("grandprix")); !gp.isNull();
-         gp = gp.nextSiblingElement(QStringLiteral("grandprix")))
+         gp = gp.nextSiblingElement(QStringLiteral("grandprix"))) {
         data.m_weekends.append(gp);
+        anyDatedWeekend = anyDatedWeekend || parseSeasonMoment(RaceWeekend::fromElement(gp).dateEnd).isValid();
+    }
+    // Without one weekend whose end reads there is no next race to show.
+    if (!anyDatedWeekend) {
+        data.m_weekends.clear();
+        data.m_error = QStringLiteral("race data has no weekend with a readable end date");
+        return data;
+    }
     data.m_valid = true;
     return data;
 }

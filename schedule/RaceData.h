@@ -66,8 +66,8 @@ class RaceData {
 public:
     RaceData() = default;
 
-    /// Parses a season file. Invalid, with a message, when the text is not XML or has no
-    /// `raceinfo` element.
+    /// Parses a season file. Invalid, with a message, when the text is not XML, has no
+    /// `raceinfo` element or no weekend whose end date reads.
     static RaceData parse(const QString &text);
 
     bool isValid() const { return m_valid; }

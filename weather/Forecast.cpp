@@ -7,6 +7,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <algorithm>
+
 namespace brisquel {
 
 namespace {
@@ -86,6 +88,13 @@ ForecastDocument ForecastDocument::parse(const QString &text)
          time = time.nextSiblingElement(QStringLiteral("time")))
         doc.periods.append(periodFrom(time));
     return doc;
+}
+
+bool ForecastDocument::isUsable() const
+{
+    return std::any_of(periods.cbegin(), periods.cend(), [](const ForecastPeriod &p) {
+        return parseWallClock(p.from).isValid() && parseWallClock(p.to).isValid();
+    });
 }
 
 QDateTime periodStart(const AppRoot &root, const ForecastPeriod &p, int raceOffsetMinutes)

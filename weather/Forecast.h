@@ -37,6 +37,8 @@ struct ForecastDocument {
     /// Parses a document; malformed text gives an empty document (parsed false, no periods).
     static ForecastDocument parse(const QString &text);
     bool isEmpty() const { return periods.isEmpty(); }
+    /// Has what its readers need: at least one period whose start and end read as times.
+    bool isUsable() const;
 };
 
 /// A period's start and end in the user's display zone: the wall-clock reading of `from`/`to`

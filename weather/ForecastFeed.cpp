@@ -1,6 +1,6 @@
 #include "weather/ForecastFeed.h"
 
-#include <QDomDocument>
+#include "weather/Forecast.h"
 
 namespace brisquel {
 
@@ -23,7 +23,7 @@ QUrl proxyRequestAddress(const QString &dataServerBase, const QString &documentA
 
 bool isAcceptedDownload(const QString &text)
 {
-    return text.size() > 10 && QDomDocument().setContent(text);
+    return text.size() > 10 && ForecastDocument::parse(text).isUsable();
 }
 
 bool passesCompletionCheck(const QString &text)
@@ -36,7 +36,8 @@ bool isCacheFresh(std::optional<double> cacheTimeMs, const QDateTime &now, qint6
     if (!cacheTimeMs || *cacheTimeMs == 0)
         return false;
     // NaN compares false, so an unreadable stamp is stale too.
-    return *cacheTimeMs >= double(now.toMSecsSinceEpoch() - windowMs);
+    const double nowMs = double(now.toMSecsSinceEpoch());
+    return *cacheTimeMs >= nowMs - double(windowMs) && *cacheTimeMs <= nowMs;
 }
 
 } // namespace brisquel

@@ -26,13 +26,16 @@ QString hourDocumentAddress(const QString &yrBase, const QString &yrnourl);
 /// the document address as it stands (its slashes and colon go out unencoded).
 QUrl proxyRequestAddress(const QString &dataServerBase, const QString &documentAddress);
 
-/// A downloaded forecast is taken when longer than 10 characters and parsing as XML.
+/// A downloaded forecast is taken when longer than 10 characters and a forecast its readers can
+/// use (see ForecastDocument::isUsable): an error page, an empty table or periods without times
+/// would replace a good cache with nothing to show.
 bool isAcceptedDownload(const QString &text);
 /// The completion step's check on the day document: longer than 30 characters.
 bool passesCompletionCheck(const QString &text);
 
-/// A cache stamp (milliseconds since the epoch) is fresh when present, not 0 and at most
-/// `windowMs` old at `now`; a missing or unreadable stamp is stale.
+/// A cache stamp (milliseconds since the epoch) is fresh when present, not 0, not after `now` and
+/// at most `windowMs` old at `now`; a missing or unreadable stamp is stale, and so is one from the
+/// future (a clock set back, a store from another run), which would otherwise stay fresh forever.
 bool isCacheFresh(std::optional<double> cacheTimeMs, const QDateTime &now, qint64 windowMs);
 
 } // namespace brisquel

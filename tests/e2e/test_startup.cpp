@@ -1,6 +1,8 @@
 // Start-up of the app against the stand-in data server: caches, downloads, failure messages.
 #include "E2eRun.h"
 
+#include "platform/LocalStore.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,23 @@ bool stampedNear(const QJsonObject &dump, const QString &iso)
     return stamp >= start && stamp < start + 60000;
 }
 
+// A data folder like the bundled one whose forecast files for Austin are `dayText` and `hourText`.
+bool writeDataFolder(const QString &dir, const QString &dayText, const QString &hourText)
+{
+    const QString source = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/dataserver/data/MotoGP/raceData_2015.xml");
+    const QString place = dir + QStringLiteral("/yr/place/United_States/Texas/Austin/");
+    if (!QDir().mkpath(dir + QStringLiteral("/MotoGP")) || !QDir().mkpath(place)
+        || !QFile::copy(source, dir + QStringLiteral("/MotoGP/raceData_2015.xml")))
+        return false;
+    for (const auto &[name, text] : {std::pair{QStringLiteral("forecast.xml"), dayText},
+                                     std::pair{QStringLiteral("forecast_hour_by_hour.xml"), hourText}}) {
+        QFile file(place + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+            return false;
+    }
+    return true;
+}
+
 const QString kB1 = QStringLiteral("ERROR: B1, please check your internet connection.");
 const QString kB2 = QStringLiteral("ERROR: B2, please check your internet connection.");
 const QString kC1 = QStringLiteral("ERROR: C1, Processing data failed, please restart the application.");
@@ -68,6 +87,11 @@ private slots:
     void dutchDevice();
     void raceDataUnreachable_data();
     void raceDataUnreachable();
+    void cachedSeasonOfAnotherServer();
+    void unusableForecastKeepsCache_data();
+    void unusableForecastKeepsCache();
+    void cachesThatDoNotCount_data();
+    void cachesThatDoNotCount();
 };
 
 void StartupTest::firstStartThenCachedStart()
@@ -180,6 +204,7 @@ void StartupTest::raceDataUnreachable_data()
     QTest::newRow("stale cache, no server") << true << "";
     QTest::newRow("first start, broken download") << false << "garbage";
     QTest::newRow("first start, XML but no season") << false << "<motogp><appinfo/></motogp>";
+    QTest::newRow("first start, season without weekends") << false << "<motogp><appinfo/><raceinfo/></motogp>";
 }
 
 void StartupTest::raceDataUnreachable()
@@ -219,6 +244,101 @@ void StartupTest::raceDataUnreachable()
     QCOMPARE(run.dump["events"].toArray().size(), 0);
     QCOMPARE(run.dump["store"].toObject().contains(QStringLiteral("degreeUnit")), withStaleCache);
     QVERIFY(!run.dump["store"].toObject().contains(QStringLiteral("raceDataCache")) || withStaleCache);
+}
+
+void StartupTest::cachedSeasonOfAnotherServer()
+{
+    QTemporaryDir store;
+    {
+        DataServer first({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+        QVERIFY(runApp(kUntilLoaded, appArgs(first.base(), store.path(), kNow)).exitCode == 0);
+    }
+    // Within the day, another server (another port): its season file, with its own addresses.
+    DataServer second({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+    const AppRun run = runApp(kUntilLoaded, appArgs(second.base(), store.path(), later(kNow, 3600000)));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY(dataRequests(second).contains(QStringLiteral("/MotoGP/raceData_2015.xml")));
+    QCOMPARE(storeText(run.dump, "raceDataCacheServer"), second.base().toString());
+    QVERIFY(storeText(run.dump, "raceDataCache").contains(second.base().toString()));
+    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+}
+
+void StartupTest::unusableForecastKeepsCache_data()
+{
+    QTest::addColumn<QString>("served");
+    QTest::newRow("error page served with 200")
+            << "<html><head><title>Oops</title></head><body>Service unavailable</body></html>";
+    QTest::newRow("empty tabular") << "<weatherdata><forecast><tabular></tabular></forecast></weatherdata>";
+    QTest::newRow("periods without times")
+            << "<weatherdata><forecast><tabular><time from=\"x\"/><time/></tabular></forecast></weatherdata>";
+}
+
+void StartupTest::unusableForecastKeepsCache()
+{
+    QFETCH(QString, served);
+    QTemporaryDir store;
+    {
+        DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+        QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
+    }
+    const auto cached = [&store] {
+        brisquel::LocalStore s(store.path(), QStringLiteral("Brisquel"));
+        return s.load(QStringLiteral("dayforecastCache")).toText() + s.load(QStringLiteral("hourforecastCache")).toText();
+    };
+    const QString before = cached();
+    QTemporaryDir data;
+    QVERIFY(writeDataFolder(data.path(), served, served));
+    DataServer bad({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none"),
+                    QStringLiteral("--data"), data.path()});
+    QVERIFY(bad.isRunning());
+    const AppRun run = runApp(kUntilLoaded, appArgs(bad.base(), store.path(), later(kNow, 31 * 60000)));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(dataRequests(bad).filter(QStringLiteral("/forecastCache/")).size(), 2);
+    // Reported like failed downloads; the home screen comes from the good copies, kept as they were.
+    QCOMPARE(stringList(run.dump["toasts"].toArray()), (QStringList{kB1, kB2}));
+    QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
+    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    QVERIFY(stampedNear(run.dump, kNow));
+    QCOMPARE(cached(), before);
+}
+
+void StartupTest::cachesThatDoNotCount_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("seasonDownloaded");
+    // Stamps after now: the clock was set back, or the store came from another run.
+    QTest::newRow("stamps from the future") << "future" << true;
+    // A stamp written without its document (the disk filled up in between).
+    QTest::newRow("forecast stamp without its document") << "no forecast" << false;
+}
+
+void StartupTest::cachesThatDoNotCount()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, seasonDownloaded);
+    QTemporaryDir store;
+    DataServer server({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none")});
+    QVERIFY(runApp(kUntilLoaded, appArgs(server.base(), store.path(), kNow)).exitCode == 0);
+    const QString now = later(kNow, 60000);
+    {
+        brisquel::LocalStore s(store.path(), QStringLiteral("Brisquel"));
+        if (damage == QLatin1String("future")) {
+            const double tomorrow = double(QDateTime::fromString(now, Qt::ISODate).toMSecsSinceEpoch()) + 86400000.0;
+            s.save(QStringLiteral("raceDataCacheTime"), brisquel::StoreValue::number(tomorrow));
+            s.save(QStringLiteral("forecastCacheTime"), brisquel::StoreValue::number(tomorrow));
+        } else {
+            s.save(QStringLiteral("dayforecastCache"), brisquel::StoreValue::xml(QString()));
+        }
+    }
+    const int before = dataRequests(server).size();
+    const AppRun run = runApp(kUntilLoaded, appArgs(server.base(), store.path(), now));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QStringList requests = dataRequests(server).mid(before);
+    QCOMPARE(requests.contains(QStringLiteral("/MotoGP/raceData_2015.xml")), seasonDownloaded);
+    QCOMPARE(requests.filter(QStringLiteral("/forecastCache/")).size(), 2);
+    QCOMPARE(run.dump["toasts"].toArray().size(), 0);
+    QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
+    QVERIFY(stampedNear(run.dump, now));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -30,6 +30,11 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("not xml") << "<html><body>502 Bad Gateway";
         QTest::newRow("no raceinfo") << "<motogp><appinfo><name>x</name></appinfo></motogp>";
+        // Such a file would be cached for a day and leave the home screen empty.
+        QTest::newRow("no weekends") << "<motogp><appinfo/><raceinfo/></motogp>";
+        QTest::newRow("no weekend with a readable end")
+                << "<motogp><raceinfo><grandprix city=\"A\"><gpDate end=\"soon\"/></grandprix>"
+                   "<grandprix city=\"B\"/></raceinfo></motogp>";
     }
     void rejectsWhatIsNoSeason()
     {
@@ -41,12 +46,13 @@ private slots:
         QVERIFY(data.weekend(0).isNull());
     }
 
-    void seasonWithoutWeekendsIsValid()
+    void oneDatedWeekendIsEnough()
     {
-        const RaceData data = RaceData::parse("<motogp><raceinfo/></motogp>");
-        QVERIFY(data.isValid());
-        QCOMPARE(data.weekendCount(), 0);
-        QCOMPARE(data.appinfo("name"), QString());
+        const RaceData data = RaceData::parse(
+                "<motogp><raceinfo><grandprix city=\"A\"/>"
+                "<grandprix city=\"B\"><gpDate end=\"2015-04-12 23:59\"/></grandprix></raceinfo></motogp>");
+        QVERIFY2(data.isValid(), qPrintable(data.errorMessage()));
+        QCOMPARE(data.weekendCount(), 2);
     }
 
     void readsAppinfo()

@@ -28,13 +28,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("complete");
+        const QString period = "<time from=\"2015-04-12T14:00:00\" to=\"2015-04-12T15:00:00\"/>";
+        const auto document = [](const QString &tabular) {
+            return "<weatherdata><forecast><tabular>" + tabular + "</tabular></forecast></weatherdata>";
+        };
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("10 characters of XML") << "<a>xyz</a>" << false << false;
-        QTest::newRow("11 characters of XML") << "<a>wxyz</a>" << true << false;
+        QTest::newRow("11 characters of XML") << "<a>wxyz</a>" << false << false;
         QTest::newRow("11 characters, not XML") << "Bad Gateway" << false << false;
-        QTest::newRow("30 characters of XML") << "<weatherdata>123</weatherdata>" << true << false;
-        QTest::newRow("31 characters of XML") << "<weatherdata>1234</weatherdata>" << true << true;
+        QTest::newRow("30 characters of XML") << "<weatherdata>123</weatherdata>" << false << false;
+        QTest::newRow("31 characters of XML") << "<weatherdata>1234</weatherdata>" << false << true;
         QTest::newRow("31 characters, not XML") << QString(31, 'x') << false << true;
+        // Well-formed answers that are no forecast must not replace a good cache.
+        QTest::newRow("error page") << "<html><body><h1>Service unavailable</h1></body></html>" << false << true;
+        QTest::newRow("empty tabular") << document("") << false << true;
+        QTest::newRow("periods without times") << document("<time/><time from=\"later\" to=\"\"/>") << false << true;
+        QTest::newRow("one period") << document(period) << true << true;
+        QTest::newRow("one period among broken ones") << document("<time/>" + period) << true << true;
+        QTest::newRow("period, not XML") << document(period).chopped(1) << false << true;
     }
     void acceptance()
     {
@@ -63,6 +74,9 @@ private slots:
         QTest::newRow("30 minutes and 1 ms") << std::optional<double>(now - 1800001.0) << kForecastWindowMs << false;
         QTest::newRow("exactly 24 hours") << std::optional<double>(now - 86400000.0) << kRaceDataWindowMs << true;
         QTest::newRow("24 hours and 1 ms") << std::optional<double>(now - 86400001.0) << kRaceDataWindowMs << false;
+        // A stamp after now (a clock set back) would otherwise stay fresh for ever.
+        QTest::newRow("1 ms ahead") << std::optional<double>(now + 1) << kForecastWindowMs << false;
+        QTest::newRow("a year ahead") << std::optional<double>(now + 365 * 86400000.0) << kRaceDataWindowMs << false;
     }
     void cacheFreshness()
     {
