@@ -11,6 +11,10 @@ namespace dataserver {
 static const QString seasonPath = QStringLiteral("MotoGP/raceData_2015.xml");
 static const QString proxyPath = QStringLiteral("forecastCache/f.php");
 static const QString forecastBase = QStringLiteral("yr/");
+static const QString streamPath = QStringLiteral("twitter/MototeamStream.php");
+static const QString conversationPath = QStringLiteral("twitter/getConv.php");
+// The stream's first message: the start of the (shifted) season year.
+static const QDateTime streamEpoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
 
 DataServer::DataServer(const ServerOptions &options, QObject *parent)
     : QObject(parent),
@@ -26,7 +30,11 @@ bool DataServer::start(QString *error)
     if (!m_log.open(m_options.logFile, error))
         return false;
     loadSeason();
-    return m_http->listen(m_options.port, error);
+    if (!m_http->listen(m_options.port, error))
+        return false;
+    m_stream = std::make_unique<MessageStream>(streamEpoch.addDays(m_shiftDays), streamWeekends(m_seasonXml),
+                                               baseAddress());
+    return true;
 }
 
 QByteArray DataServer::baseAddress() const
@@ -110,6 +118,12 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return textResponse(404, "not found");
     if (*path == proxyPath)
         return proxy(rawQuery);
+    if (*path == streamPath)
+        return m_stream->streamAnswer(rawQuery, m_clock.now());
+    if (*path == conversationPath)
+        return m_stream->conversationPage(rawQuery, m_clock.now());
+    if (path->startsWith(QLatin1String("teamstream/")) || *path == QLatin1String("teamstream"))
+        return m_stream->streamPage(*path, m_clock.now());
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
     QByteArray contents;

@@ -2,6 +2,7 @@
 
 #include "ForecastProxy.h"
 #include "HttpServer.h"
+#include "MessageStream.h"
 #include "Pictures.h"
 #include "RequestLog.h"
 #include "Season.h"
@@ -10,10 +11,13 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace dataserver {
 
 // The outside world of the app on 127.0.0.1: the season file, the forecast service
-// and its caching proxy, the image folders, and whatever files the data folder holds.
+// and its caching proxy, the image folders, the team stream, and whatever files the data
+// folder holds.
 class DataServer : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,7 @@ private:
     QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
     QList<SeasonPlace> m_seasonPlaces;
     int m_shiftDays = 0;
+    std::unique_ptr<MessageStream> m_stream; // made once the server's address is known
 };
 
 } // namespace dataserver

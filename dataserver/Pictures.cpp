@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "MessageStream.h"
+
 #ifdef BRISQUEL_DATASERVER_ART
 #include "art/Art.h"
 #endif
@@ -23,7 +25,8 @@ QByteArray Pictures::picture(const QString &relativePath)
     if (it != m_drawn.cend())
         return *it;
     const QByteArray png = draw(relativePath);
-    if (!png.isEmpty())
+    // Message pictures are asked for once per message of an endless stream: not kept.
+    if (!png.isEmpty() && !relativePath.startsWith(QLatin1String("img/stream/media/")))
         m_drawn.insert(relativePath, png);
     return png;
 }
@@ -43,12 +46,35 @@ static QString pngStem(const QString &name)
     return name.endsWith(QLatin1String(".png")) ? name.chopped(4) : QString();
 }
 
+// "<handle>_normal" or "<handle>_bigger" of a stream account.
+static QByteArray streamProfile(const QString &stem)
+{
+    for (const bool bigger : {false, true}) {
+        const QString suffix = bigger ? QStringLiteral("_bigger") : QStringLiteral("_normal");
+        if (stem.endsWith(suffix) && isStreamAccount(stem.chopped(suffix.size())))
+            return streamProfilePng(stem.chopped(suffix.size()), bigger);
+    }
+    return QByteArray();
+}
+
+// A message id.
+static QByteArray streamMedia(const QString &stem)
+{
+    bool ok = false;
+    const qint64 id = stem.toLongLong(&ok);
+    return ok && id >= MessageStream::firstId && stem == QString::number(id) ? streamMediaPng(id) : QByteArray();
+}
+
 QByteArray Pictures::draw(const QString &relativePath) const
 {
     if (const QString code = pngStem(nameIn(relativePath, QStringLiteral("img/flags/"))); !code.isEmpty())
         return flagPng(code);
     if (const QString stem = pngStem(nameIn(relativePath, QStringLiteral("img/states/"))); !stem.isEmpty())
         return weatherIconPng(stem);
+    if (const QString stem = pngStem(nameIn(relativePath, QStringLiteral("img/stream/profile/"))); !stem.isEmpty())
+        return streamProfile(stem);
+    if (const QString stem = pngStem(nameIn(relativePath, QStringLiteral("img/stream/media/"))); !stem.isEmpty())
+        return streamMedia(stem);
     if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/large/")); !name.isEmpty())
         return trackPng(m_dataDir, name, true);
     if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/")); !name.isEmpty())

@@ -7,7 +7,9 @@
 namespace dataserver {
 
 // The image folders: "img/flags/<code>.png", "img/tracksv2/<name>",
-// "img/tracksv2/large/<name>" and "img/states/<symbol without blanks>.png".
+// "img/tracksv2/large/<name>", "img/states/<symbol without blanks>.png", and the team
+// stream's "img/stream/profile/<account>_normal.png" (or "_bigger.png") and
+// "img/stream/media/<message id>.png".
 // Each picture is drawn once and then kept; unknown names give empty bytes.
 class Pictures
 {

@@ -22,6 +22,13 @@ QByteArray trackPng(const QString &dataDir, const QString &servedFileName, bool 
 // removed, e.g. "Partlycloudy" or "Lightrainshowersandthunder".
 QByteArray weatherIconPng(const QString &symbolNameWithoutBlanks);
 
+// Profile picture of a team-stream account: 48 x 48 px, or 73 x 73 px for its "bigger"
+// twin; empty for an empty handle.
+QByteArray streamProfilePng(const QString &handle, bool bigger);
+
+// The picture a team-stream message carries, 600 x 338 px, different for every seed.
+QByteArray streamMediaPng(qint64 seed);
+
 QStringList knownFlagCodes();
 QStringList knownWeatherIcons();
 

@@ -5,6 +5,8 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -563,6 +565,37 @@ private slots:
         }
         for (const char *path : {"/img/flags/XX.png", "/img/states/Sunnywithachanceofmeatballs.png",
                                  "/img/tracksv2/nowhere.png", "/img/flags/US.gif"})
+            QCOMPARE(server.get(QString::fromLatin1(path)).status, 404);
+    }
+
+    void teamStreamIsServed()
+    {
+        ServerProcess server;
+        QVERIFY(server.start({"--now", "2015-04-11T12:00:00Z", "--season-shift", "none"}));
+        const Reply init = server.get("/twitter/MototeamStream.php?t=init");
+        QCOMPARE(init.status, 200);
+        const QJsonArray messages = QJsonDocument::fromJson(init.body).array();
+        QCOMPARE(messages.size(), 20);
+        const QJsonObject newest = messages.last().toObject();
+        // Sent before the server's now, in UTC.
+        QVERIFY(newest.value("created_at").toString() <= QStringLiteral("2015-04-11 12:00:00"));
+        QVERIFY(newest.value("created_at").toString() > QStringLiteral("2015-04-11 11:30:00"));
+        const QString picture = newest.value("profile_img").toString();
+        QVERIFY(picture.startsWith(server.base()));
+        const Reply conversation = server.get("/twitter/getConv.php?t=" + newest.value("tweetid").toString() + "&a=true");
+        QCOMPARE(conversation.status, 200);
+        QVERIFY(conversation.contentType.startsWith("text/html"));
+        QCOMPARE(server.get("/teamstream/").status, 200);
+        if (!Pictures::canDraw())
+            QSKIP("built without the drawing library");
+        const QImage normal = QImage::fromData(server.get(picture.mid(server.base().size() - 1)).body);
+        const QString biggerPath = QString(picture).replace("normal", "bigger").mid(server.base().size() - 1);
+        const QImage bigger = QImage::fromData(server.get(biggerPath).body);
+        QCOMPARE(normal.size(), QSize(48, 48));
+        QCOMPARE(bigger.size(), QSize(73, 73));
+        QCOMPARE(QImage::fromData(server.get("/img/stream/media/1001.png").body).width(), 600);
+        for (const char *path : {"/img/stream/profile/Nobody_normal.png", "/img/stream/profile/AzzurraRacing.png",
+                                 "/img/stream/media/12.png", "/img/stream/media/x.png"})
             QCOMPARE(server.get(QString::fromLatin1(path)).status, 404);
     }
 
