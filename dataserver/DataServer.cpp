@@ -15,6 +15,7 @@ static const QString streamPath = QStringLiteral("twitter/MototeamStream.php");
 static const QString conversationPath = QStringLiteral("twitter/getConv.php");
 // The stream's first message: the start of the (shifted) season year.
 static const QDateTime streamEpoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
+static const QString radarPath = QStringLiteral("cgi-bin/WUBLAST");
 
 DataServer::DataServer(const ServerOptions &options, QObject *parent)
     : QObject(parent),
@@ -124,6 +125,8 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return m_stream->conversationPage(rawQuery, m_clock.now());
     if (path->startsWith(QLatin1String("teamstream/")) || *path == QLatin1String("teamstream"))
         return m_stream->streamPage(*path, m_clock.now());
+    if (*path == radarPath)
+        return m_radar.answer(rawQuery, m_clock.now(), m_seasonPlaces);
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
     QByteArray contents;

@@ -4,6 +4,7 @@
 #include "HttpServer.h"
 #include "MessageStream.h"
 #include "Pictures.h"
+#include "RadarService.h"
 #include "RequestLog.h"
 #include "Season.h"
 #include "ServerClock.h"
@@ -16,8 +17,8 @@
 namespace dataserver {
 
 // The outside world of the app on 127.0.0.1: the season file, the forecast service
-// and its caching proxy, the image folders, the team stream, and whatever files the data
-// folder holds.
+// and its caching proxy, the image folders, the team stream, the satellite image service, and
+// whatever files the data folder holds.
 class DataServer : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     HttpServer *m_http;
     ProxyCache m_proxyCache;
     Pictures m_pictures;
+    RadarService m_radar;
     QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
     QList<SeasonPlace> m_seasonPlaces;
     int m_shiftDays = 0;

@@ -12,11 +12,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSize>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace dataserver;
 
@@ -144,6 +146,15 @@ QList<QDomElement> weekends(const QDomDocument &season)
 QDate raceDay(const QDomElement &grandprix)
 {
     return QDate::fromString(grandprix.firstChildElement("session3").attribute("start"), Qt::ISODate);
+}
+
+// Width and height from a PNG's header; nothing when the bytes are no PNG.
+std::optional<QSize> pngSize(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto number = [&bytes](int at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+    return QSize(int(number(16)), int(number(20)));
 }
 
 const QString wallClock = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
@@ -609,6 +620,42 @@ private slots:
         QTest::newRow("bad now") << QStringList{"--now", "tomorrow"};
         QTest::newRow("bad port") << QStringList{"--port", "70000"};
         QTest::newRow("stray argument") << QStringList{"serve"};
+    }
+
+    void radarImagesAnswerTheAppsAddresses()
+    {
+        ServerProcess server;
+        QVERIFY(server.start({"--now", "2015-04-10T15:04:00Z"}));
+        const QString point = "/cgi-bin/WUBLAST?lat=30.1328&lon=-97.6411&radius=45&width=474&height=693&key=";
+        const QString background = point + "sat_ir4&basemap=1&gtt=255&num=1&borders=1&theme=WUBLAST_WORLD"
+                                           "&extension=png&proj=ll&rand=1343723062&timelabel=0";
+        const QString frameTail = "&basemap=1&gtt=107&num=1&borders=1&theme=WUBLAST_WORLD&extension=png&proj=ll"
+                                  "&rand=1343723062&timelabel=1&timelabel.y=15&timelabel.x=5&noclutter=1&frame=";
+        const Reply map = server.get(background);
+        QCOMPARE(map.status, 200);
+        QCOMPARE(map.contentType, QByteArray("image/png"));
+        QCOMPARE(pngSize(map.body), std::optional<QSize>(QSize(474, 693)));
+
+        QList<QByteArray> frames;
+        for (int n = 0; n < 5; ++n) {
+            const Reply frame = server.get(point + "sat_ir4_bottom" + frameTail + QString::number(n));
+            QCOMPARE(frame.status, 200);
+            QCOMPARE(pngSize(frame.body), std::optional<QSize>(QSize(474, 693)));
+            QVERIFY2(!frames.contains(frame.body), "each frame shows its own time");
+            frames.append(frame.body);
+        }
+        QCOMPARE(server.get(point + "sat_ir4_bottom" + frameTail + "2").body, frames[2]);
+        QCOMPARE(server.get(background).body, map.body);
+        QVERIFY(server.get(point + "sat_vis_bottom" + frameTail + "2").body != frames[2]);
+
+        for (const QString &refused : {QString(background).replace("width=474", "width=2001"),
+                                       QString(background).replace("height=693", "height=0"),
+                                       QString(background).replace("key=sat_ir4", "key=other"),
+                                       point + "sat_ir4" + frameTail + "5", QStringLiteral("/cgi-bin/WUBLAST")}) {
+            const Reply reply = server.get(refused);
+            QCOMPARE(reply.status, 400);
+            QVERIFY(!pngSize(reply.body));
+        }
     }
 
     void badCommandLinesEndTheProgram()
