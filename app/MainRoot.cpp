@@ -6,6 +6,7 @@
 #include "app/MainViewport.h"
 #include "app/SlideMenu.h"
 #include "app/base/ScreenHelpers.h"
+#include "news/BrowserHost.h"
 #include "app/utils/StoreDefaults.h"
 #include "platform/Analytics.h"
 #include "platform/Dialogs.h"
@@ -73,6 +74,7 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
 
     stage->setKeepAwake(true);
 
+    m_browserHost = new BrowserHost(*this, *stage, *dialogs, this);
     m_mainViewport = new MainViewport(*this);
     m_mainViewport->setZValue(kViewportZ);
 

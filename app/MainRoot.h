@@ -16,6 +16,8 @@ namespace brisquel {
 class DownloadQueue;
 class EmbeddedDataServer;
 class HeaderButton;
+class BrowserHost;
+class InAppBrowser;
 class LoadingScreen;
 class MainViewport;
 class SlideMenu;
@@ -44,6 +46,11 @@ public:
     void buttonClick(int menuNumber) override;
     void setTrackInfo(int raceIndex = -1) override;
     void killOpenPanels() override;
+    void OpenNews(const QString &address) override;
+    /// Back in the browser's history, or browserClose when it has none.
+    void browserBack();
+    /// Closes the browser and releases its view.
+    void browserClose();
     void setUpcomingPanel();
     void calendarHandler();
     void killCalendarPanel();
@@ -61,6 +68,8 @@ public:
     MainViewport *mainViewport() const { return m_mainViewport; }
     bool loadingVisible() const;
     bool menuOpen() const;
+    /// The in-app browser while it is open; null otherwise.
+    InAppBrowser *browser() const;
     /// Class name of the panel shown in the content area, empty when none.
     QString shownPanelName() const;
 
@@ -122,6 +131,7 @@ private:
     bool m_trackViaCalendar = false;
     bool m_returnToTrackInfo = false;
     int m_previousTrackInfo = -1;
+    BrowserHost *m_browserHost;
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;

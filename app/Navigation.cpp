@@ -5,6 +5,7 @@
 #include "app/MainViewport.h"
 #include "app/MenuRules.h"
 #include "app/SlideMenu.h"
+#include "news/BrowserHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
@@ -157,6 +158,26 @@ void main::onBackKey()
         setUpcomingPanel();
         trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Return to home"));
     }
+}
+
+void main::OpenNews(const QString &address)
+{
+    m_browserHost->OpenNews(address);
+}
+
+void main::browserBack()
+{
+    m_browserHost->browserBack();
+}
+
+void main::browserClose()
+{
+    m_browserHost->browserClose();
+}
+
+InAppBrowser *main::browser() const
+{
+    return m_browserHost->browser();
 }
 
 void main::exitApp()

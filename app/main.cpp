@@ -10,6 +10,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The in-app browser's engine, loaded later, shares the window's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisquel"));
     QApplication::setOrganizationDomain(QStringLiteral(BRISQUEL_APP_ID));

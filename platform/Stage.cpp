@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
+#include <QWidget>
 #include <QtDebug>
 
 #include <algorithm>
@@ -147,7 +148,29 @@ QImage Stage::grab() const
     QPainter painter(&image);
     painter.setRenderHints(m_view->renderHints());
     m_scene->render(&painter, QRectF(image.rect()), m_scene->sceneRect());
+    for (const Overlay &overlay : m_overlays) {
+        if (overlay.widget && overlay.widget->isVisible())
+            painter.drawPixmap(overlay.stageRect.toRect(), overlay.widget->grab());
+    }
     return image;
+}
+
+void Stage::addOverlayWidget(QWidget *widget, const QRectF &stageRect)
+{
+    m_overlays.removeIf([](const Overlay &overlay) { return !overlay.widget; });
+    widget->setParent(m_view);
+    m_overlays.append({widget, stageRect});
+    placeOverlays();
+    widget->show();
+    widget->raise();
+}
+
+void Stage::placeOverlays()
+{
+    for (const Overlay &overlay : m_overlays) {
+        if (overlay.widget)
+            overlay.widget->setGeometry(m_view->mapFromScene(overlay.stageRect).boundingRect());
+    }
 }
 
 void Stage::setKeepAwake(bool on)
@@ -300,6 +323,7 @@ void Stage::fitToWidth()
     const double scale = double(m_view->viewport()->width()) / kWidth;
     if (scale > 0)
         m_view->setTransform(QTransform::fromScale(scale, scale));
+    placeOverlays();
 }
 
 void Stage::updateForeground()

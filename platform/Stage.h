@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -14,6 +17,7 @@ class QGraphicsView;
 class QKeyEvent;
 class QLocale;
 class QMouseEvent;
+class QWidget;
 
 namespace brisquel {
 
@@ -52,8 +56,12 @@ public:
     /// still exists and can be grabbed).
     void show();
     QGraphicsView *view() const { return m_view; }
-    /// The screen as the user sees it, stage-sized.
+    /// The screen as the user sees it, stage-sized, overlay widgets included.
     QImage grab() const;
+    /// Lays a widget (the in-app browser's web view) over the stage at a rectangle in stage
+    /// coordinates. It follows the window's scale and shows in grab(); deleting the widget
+    /// removes it.
+    void addOverlayWidget(QWidget *widget, const QRectF &stageRect);
 
     void setKeepAwake(bool on);
     bool keepAwake() const { return m_keepAwake; }
@@ -95,6 +103,7 @@ private:
     QGraphicsItem *topModalLayer() const;    ///< the open dialog taking touches and keys, if any
     void handleMouse(QMouseEvent *event);
     void fitToWidth();
+    void placeOverlays();
     void updateForeground();
     void setForeground(bool on);
 
@@ -102,6 +111,11 @@ private:
     QGraphicsScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;
     QStringList m_events;
+    struct Overlay {
+        QPointer<QWidget> widget;
+        QRectF stageRect;
+    };
+    QList<Overlay> m_overlays;
     QPointF m_lastTouchDown;
     bool m_keepAwake = false;
     bool m_inForeground = true;

@@ -3,6 +3,7 @@
 #include "app/LoadingScreen.h"
 #include "app/MainRoot.h"
 #include "app/base/ItemNames.h"
+#include "news/InAppBrowser.h"
 #include "platform/Analytics.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
@@ -266,7 +267,8 @@ void Automation::pollWait()
 
 bool Automation::isIdle() const
 {
-    return DownloadQueue::activeDownloads() == 0 && Tween::running() == 0;
+    return DownloadQueue::activeDownloads() == 0 && Tween::running() == 0
+           && !(m_root.browser() && m_root.browser()->isLoading());
 }
 
 void Automation::tapAt(const QPointF &pos)
@@ -405,10 +407,18 @@ QJsonObject Automation::dump() const
             store.insert(key, storeValueJson(s->load(key)));
     }
     const QString panel = m_root.shownPanelName();
+    QJsonValue browser;
+    if (const InAppBrowser *b = m_root.browser()) {
+        browser = QJsonObject{{QStringLiteral("url"), b->url().toString()},
+                              {QStringLiteral("title"), b->title()},
+                              {QStringLiteral("loading"), b->isLoading()},
+                              {QStringLiteral("canGoBack"), b->canGoBack()}};
+    }
     return QJsonObject{
             {QStringLiteral("now"), m_root.now().toString(Qt::ISODate)},
             {QStringLiteral("panel"), panel.isEmpty() ? QJsonValue() : QJsonValue(panel)},
             {QStringLiteral("menuOpen"), m_root.menuOpen()},
+            {QStringLiteral("browser"), browser},
             {QStringLiteral("loading"), loading},
             {QStringLiteral("toasts"), toasts},
             {QStringLiteral("dialogs"), dialogs},

@@ -61,6 +61,11 @@ public:
     virtual void buttonClick(int menuNumber) = 0;
     virtual void setTrackInfo(int raceIndex = -1) = 0;
     virtual void killOpenPanels() = 0;
+    /// Opens the in-app browser on an address (over the whole screen, with its toolbar). Only
+    /// http and https addresses are opened; anything else is refused with a toast and logged.
+    /// When the browser is open already, it goes to the address there. A root without a browser
+    /// opens nothing.
+    virtual void OpenNews(const QString &address) { Q_UNUSED(address); }
 
     /// Usage analytics; failures are swallowed.
     virtual void trackPageview(const QString &page) = 0;

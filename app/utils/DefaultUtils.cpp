@@ -155,6 +155,11 @@ void DefaultUtils::killOpenPanels()
     m_navigationCalls << QStringLiteral("killOpenPanels");
 }
 
+void DefaultUtils::OpenNews(const QString &address)
+{
+    m_navigationCalls << QStringLiteral("OpenNews %1").arg(address);
+}
+
 void DefaultUtils::trackPageview(const QString &page)
 {
     if (m_analytics)

@@ -71,6 +71,7 @@ public:
     void buttonClick(int menuNumber) override;
     void setTrackInfo(int raceIndex = -1) override;
     void killOpenPanels() override;
+    void OpenNews(const QString &address) override;
     void trackPageview(const QString &page) override;
     void trackEvent(const QString &category, const QString &action, const QString &label) override;
     void dispatchStageEvent(const QString &name) override;
