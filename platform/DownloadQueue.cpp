@@ -1,5 +1,7 @@
 #include "platform/DownloadQueue.h"
 
+#include "platform/XmlReading.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QNetworkAccessManager>
@@ -268,10 +270,10 @@ void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
         return;
     }
     if (item.kind == Kind::Xml) {
-        QString error;
-        int line = 0;
-        if (!QDomDocument().setContent(body, &error, &line)) {
-            fail(item, QStringLiteral("not XML (line %1: %2)").arg(line).arg(error));
+        QDomDocument document;
+        XmlReadError error;
+        if (!readXmlDocument(body, document, &error)) {
+            fail(item, QStringLiteral("not XML (line %1: %2)").arg(error.line).arg(error.message));
             return;
         }
     } else if (item.kind == Kind::Image) {

@@ -1,5 +1,6 @@
 #include "schedule/RaceData.h"
 
+#include "platform/XmlReading.h"
 #include "schedule/EventTimes.h"
 
 namespace brisquel {
@@ -139,11 +140,10 @@ QString RaceWeekend::flagPath() const
 RaceData RaceData::parse(const QString &text)
 {
     RaceData data;
-    QString message;
-    int line = 0, column = 0;
-    if (!data.m_document.setContent(text, &message, &line, &column)) {
+    XmlReadError error;
+    if (!readXmlDocument(text, data.m_document, &error)) {
         data.m_error = QStringLiteral("race data is not XML (line %1, column %2): %3")
-                               .arg(line).arg(column).arg(message);
+                               .arg(error.line).arg(error.column).arg(error.message);
         return data;
     }
     const QDomElement root = data.m_document.documentElement();

@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Numbers.h"
+#include "platform/XmlReading.h"
 #include "schedule/EventTimes.h"
 
 #include <QDomDocument>
@@ -77,7 +78,7 @@ ForecastDocument ForecastDocument::parse(const QString &text)
     ForecastDocument doc;
     doc.text = text;
     QDomDocument dom;
-    if (!dom.setContent(text))
+    if (!readXmlDocument(text, dom))
         return doc;
     doc.parsed = true;
     const QDomElement root = dom.documentElement();

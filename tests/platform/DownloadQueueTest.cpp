@@ -100,6 +100,8 @@ void DownloadQueueTest::failingItems_data()
     QTest::newRow("500") << 500 << QByteArray("oops") << text << QString() << "500";
     QTest::newRow("bad XML") << 200 << QByteArray("<weatherdata><unclosed>") << int(DownloadQueue::Kind::Xml)
                              << QString() << "not XML";
+    QTest::newRow("XML nested too deep") << 200 << (QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000))
+                                         << int(DownloadQueue::Kind::Xml) << QString() << "nested deeper";
     QTest::newRow("empty XML") << 200 << QByteArray() << int(DownloadQueue::Kind::Xml) << QString() << "not XML";
     QTest::newRow("bad image") << 200 << QByteArray("not a png") << int(DownloadQueue::Kind::Image) << QString()
                                << "not an image";

@@ -31,6 +31,9 @@ private slots:
         QTest::newRow("not xml") << "<html><body>502 Bad Gateway";
         QTest::newRow("no raceinfo") << "<motogp><appinfo><name>x</name></appinfo></motogp>";
         // Such a file would be cached for a day and leave the home screen empty.
+        QTest::newRow("nested too deep")
+                << "<motogp><raceinfo>" + QString("<x>").repeated(5000) + QString("</x>").repeated(5000)
+                           + "<grandprix><gpDate end=\"2015-04-12 23:59\"/></grandprix></raceinfo></motogp>";
         QTest::newRow("no weekends") << "<motogp><appinfo/><raceinfo/></motogp>";
         QTest::newRow("no weekend with a readable end")
                 << "<motogp><raceinfo><grandprix city=\"A\"><gpDate end=\"soon\"/></grandprix>"

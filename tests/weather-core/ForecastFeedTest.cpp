@@ -45,6 +45,8 @@ private slots:
         QTest::newRow("periods without times") << document("<time/><time from=\"later\" to=\"\"/>") << false << true;
         QTest::newRow("one period") << document(period) << true << true;
         QTest::newRow("one period among broken ones") << document("<time/>" + period) << true << true;
+        QTest::newRow("period beside deep nesting")
+                << document(period + QString("<x>").repeated(5000) + QString("</x>").repeated(5000)) << false << true;
         QTest::newRow("period, not XML") << document(period).chopped(1) << false << true;
     }
     void acceptance()
