@@ -7,8 +7,10 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brisquel {
 
@@ -40,6 +42,27 @@ ForecastPeriod periodFrom(const QDomElement &time)
     p.windSpeedName = wind.attribute(QStringLiteral("name"));
     p.temperature = childAttribute(time, QStringLiteral("temperature"), QStringLiteral("value"));
     return p;
+}
+
+/// Whether a value the document writes lies in the physical range of its kind. An absent value
+/// reads as 0 or empty and passes; NaN, infinities, numbers beyond any weather and text that is
+/// no number do not.
+bool withinRange(const QString &text, double low, double high)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const double value = parseDecimal(text, std::nan(""));
+    return value >= low && value <= high; // false for NaN
+}
+
+/// A period whose values could all be measured somewhere on earth.
+bool isPhysical(const ForecastPeriod &p)
+{
+    return withinRange(p.temperature, -100, 70)                  // degrees Celsius
+            && withinRange(p.windSpeedMps, 0, 150)               // metres per second
+            && withinRange(p.windDirectionDeg, 0, 360)           // degrees
+            && withinRange(p.precipitation, 0, 2000)             // millimetres in one period
+            && withinRange(p.maxPrecipitation.value_or(QString()), 0, 2000);
 }
 
 std::optional<int> locationOffsetMinutes(const QDomElement &root)
@@ -85,9 +108,18 @@ ForecastDocument ForecastDocument::parse(const QString &text)
     doc.utcOffsetMinutes = locationOffsetMinutes(root);
     const QDomElement tabular = root.firstChildElement(QStringLiteral("forecast"))
                                         .firstChildElement(QStringLiteral("tabular"));
+    int leftOut = 0;
     for (QDomElement time = tabular.firstChildElement(QStringLiteral("time")); !time.isNull();
-         time = time.nextSiblingElement(QStringLiteral("time")))
-        doc.periods.append(periodFrom(time));
+         time = time.nextSiblingElement(QStringLiteral("time"))) {
+        const ForecastPeriod period = periodFrom(time);
+        if (isPhysical(period))
+            doc.periods.append(period);
+        else
+            ++leftOut;
+    }
+    // A value outside its range counts as missing: such a period is never shown or drawn.
+    if (leftOut > 0)
+        qInfo().noquote() << "forecast:" << leftOut << "periods with values outside their range left out";
     return doc;
 }
 

@@ -140,6 +140,49 @@ private slots:
         QCOMPARE(doc.utcOffsetMinutes, std::nullopt);
     }
 
+    void valuesOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("element");   // child of the period
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("kept");
+        const auto row = [](const char *name, const char *element, const char *attribute, const char *value, bool kept) {
+            QTest::newRow(name) << element << attribute << value << kept;
+        };
+        row("temperature NaN", "temperature", "value", "NaN", false);
+        row("temperature inf", "temperature", "value", "inf", false);
+        row("temperature 1e308", "temperature", "value", "1e308", false);
+        row("temperature below any on earth", "temperature", "value", "-273", false);
+        row("temperature no number", "temperature", "value", "warm", false);
+        row("temperature freezing", "temperature", "value", "-40.5", true);
+        row("temperature hot", "temperature", "value", "56.7", true);
+        row("temperature empty", "temperature", "value", "", true);
+        row("wind speed negative", "windSpeed", "mps", "-1e9", false);
+        row("wind speed hurricane", "windSpeed", "mps", "85", true);
+        row("wind direction beyond a turn", "windDirection", "deg", "720", false);
+        row("wind direction north", "windDirection", "deg", "360", true);
+        row("rain negative", "precipitation", "value", "-0.1", false);
+        row("rain -inf", "precipitation", "value", "-inf", false);
+        row("rain heavy", "precipitation", "value", "120.5", true);
+        row("maximum rain 1e308", "precipitation", "maxvalue", "1e308", false);
+    }
+    void valuesOutsideTheirRange()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, attribute);
+        QFETCH(QString, value);
+        QFETCH(bool, kept);
+        const QString period = R"(<time from="2015-04-12T%1:00:00" to="2015-04-12T%2:00:00">%3</time>)";
+        const QString odd = QStringLiteral("<%1 %2=\"%3\"/>").arg(element, attribute, value);
+        const ForecastDocument doc = ForecastDocument::parse(
+                "<weatherdata><forecast><tabular>" + period.arg("12", "13", "<temperature value=\"20\"/>")
+                + period.arg("13", "14", odd) + "</tabular></forecast></weatherdata>");
+        QVERIFY(doc.parsed);
+        QCOMPARE(doc.periods.size(), kept ? 2 : 1);
+        QCOMPARE(doc.periods[0].temperature, QString("20"));
+        QVERIFY(doc.isUsable());
+    }
+
     void periodTimes()
     {
         const ForecastDocument doc = ForecastDocument::parse(fixture("day.xml"));
