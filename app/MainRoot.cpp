@@ -94,6 +94,10 @@ main::~main()
     // The kept panels live outside the content area between openings; they are the root's.
     delete m_upcomingPanel;
     delete m_calendarPanel;
+    // The scene owns the main viewport once it is placed; a start that never got so far (the race
+    // data unreachable) leaves it to the root.
+    if (!m_mainViewport->scene())
+        delete m_mainViewport;
 }
 
 bool main::onWeekChart(QGraphicsItem *target) const
@@ -163,9 +167,10 @@ void main::appdataSetter(const RaceData &data, const QString &downloadedText)
 {
     m_appData = data;
     if (!downloadedText.isEmpty()) {
-        saveLocalItem(QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now())));
-        saveLocalItem(QStringLiteral("raceDataCache"), StoreValue::xml(downloadedText));
-        saveLocalItem(QStringLiteral("raceDataCacheServer"), StoreValue::text(dataServerBase().toString()));
+        // A stamp must never stand without its document.
+        saveLocalItems({{QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now()))},
+                        {QStringLiteral("raceDataCache"), StoreValue::xml(downloadedText)},
+                        {QStringLiteral("raceDataCacheServer"), StoreValue::text(dataServerBase().toString())}});
     }
     m_nextRaceXMLPos = findNextRace(m_appData, m_todaysDate);
     m_gpData = m_appData.weekend(m_nextRaceXMLPos);
@@ -292,10 +297,13 @@ QString main::handOverForecasts()
     const bool hourAccepted = acceptedForecast(kHourLoaderName);
     if (dayAccepted) {
         setCurrentForecast(ForecastDocument::parse(day));
-        saveLocalItem(QStringLiteral("forecastCacheTime"), StoreValue::number(msSinceEpoch(now())));
-        saveLocalItem(QStringLiteral("dayforecastCache"), StoreValue::xml(day));
+        // A stamp must never stand without its documents.
+        QList<std::pair<QString, StoreValue>> cache{
+                {QStringLiteral("forecastCacheTime"), StoreValue::number(msSinceEpoch(now()))},
+                {QStringLiteral("dayforecastCache"), StoreValue::xml(day)}};
         if (hourAccepted)
-            saveLocalItem(QStringLiteral("hourforecastCache"), StoreValue::xml(m_queue->text(kHourLoaderName)));
+            cache.append({QStringLiteral("hourforecastCache"), StoreValue::xml(m_queue->text(kHourLoaderName))});
+        saveLocalItems(cache);
         return day;
     }
     const QString cached = loadLocalItem(QStringLiteral("dayforecastCache")).toText();

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -21,8 +20,17 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// SQLite result codes that mean the file's content is not a usable database.
-const QStringList kNotADatabaseCodes = {QStringLiteral("11"), QStringLiteral("26")}; // CORRUPT, NOTADB
+// SQLite result codes (primary, the low byte of an extended one) that mean the file's content is
+// not a usable database.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool meansDamagedFile(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+}
 
 QString shortestDecimalText(double x)
 {
@@ -134,17 +142,37 @@ QString StoreValue::kindName(Kind k)
     return QStringLiteral("absent");
 }
 
+using Row = std::pair<QString, QVariant>; ///< kind name and column value
+
 struct LocalStore::Private {
     QString connection = uniqueConnectionName();
     QString path;
+    mutable bool writeFailureReported = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
+    /// Runs a prepared statement; a failure is reported (see failed()).
     bool exec(QSqlQuery &query) const
     {
         if (query.exec())
             return true;
-        qWarning().noquote() << "store" << path << ":" << query.lastError().text();
+        const QSqlError error = query.lastError();
+        query.finish();
+        failed(error);
+        return false;
+    }
+
+    /// Reports a failed statement. A file found damaged is set aside and a fresh store started,
+    /// so that one damaged page does not fail every later read and write; returns whether that
+    /// happened. Any statement prepared before is unusable then.
+    bool failed(const QSqlError &error) const
+    {
+        if (meansDamagedFile(error)) {
+            qWarning().noquote() << "store" << path << "is damaged:" << error.text();
+            startAfresh();
+            return true;
+        }
+        qWarning().noquote() << "store" << path << ":" << error.text();
         return false;
     }
 
@@ -160,19 +188,80 @@ struct LocalStore::Private {
     }
     mutable std::optional<QSqlQuery> select;
 
+    std::optional<Row> read(const QString &key) const;
+    /// Writes every item or, on any failure, none. Returns the failure, if any.
+    std::optional<QSqlError> write(const QList<std::pair<QString, Row>> &items) const;
+    void reportWriteFailure(const QSqlError &error) const;
+
     FileState inspect() const;
-    void setAside() const;
+    bool passesQuickCheck() const;
+    bool setAside() const;
     void createSchema() const;
+    /// Sets the damaged file aside and opens a new, empty store in its place.
+    void startAfresh() const;
+    /// Keeps this run's data in memory when no file can serve; the app runs on with defaults.
+    void keepInMemory(const QString &reason) const;
 };
+
+std::optional<Row> LocalStore::Private::read(const QString &key) const
+{
+    QSqlQuery &query = selectQuery();
+    query.bindValue(0, key);
+    if (!exec(query)) // the statement may be gone now: touch it no more
+        return std::nullopt;
+    std::optional<Row> row;
+    if (query.next())
+        row = Row{query.value(0).toString(), query.value(1)};
+    query.finish();
+    return row;
+}
+
+std::optional<QSqlError> LocalStore::Private::write(const QList<std::pair<QString, Row>> &items) const
+{
+    QSqlDatabase database = db();
+    // One statement in autocommit mode is its own transaction; several get one of their own.
+    // Either way all is committed (and synced to the disk) before this returns.
+    const bool together = items.size() > 1;
+    if (together && !database.transaction())
+        return database.lastError();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO items(key, kind, value) VALUES(?, ?, ?)"));
+    for (const auto &[key, row] : items) {
+        query.bindValue(0, key);
+        query.bindValue(1, row.first);
+        query.bindValue(2, row.second);
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            if (together)
+                database.rollback();
+            return error;
+        }
+    }
+    query.finish();
+    if (together && !database.commit()) {
+        const QSqlError error = database.lastError();
+        database.rollback();
+        return error;
+    }
+    return std::nullopt;
+}
+
+void LocalStore::Private::reportWriteFailure(const QSqlError &error) const
+{
+    // A full disk or a read-only folder fails every write of the run: say so once.
+    if (writeFailureReported)
+        return;
+    writeFailureReported = true;
+    qWarning().noquote() << "store" << path << "cannot be written:" << error.text()
+                         << "- changes of this run may not be kept";
+}
 
 FileState LocalStore::Private::inspect() const
 {
     QSqlQuery version(db());
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-        const QSqlError error = version.lastError();
-        return kNotADatabaseCodes.contains(error.nativeErrorCode()) ? FileState::Invalid
-                                                                     : FileState::Unreadable;
-    }
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        return meansDamagedFile(version.lastError()) ? FileState::Invalid : FileState::Unreadable;
     const int userVersion = version.value(0).toInt();
 
     QSqlQuery tables(db());
@@ -189,22 +278,65 @@ FileState LocalStore::Private::inspect() const
     QStringList names;
     while (columns.next())
         names << columns.value(0).toString();
-    return names == QStringList{QStringLiteral("key"), QStringLiteral("kind"), QStringLiteral("value")}
-               ? FileState::Valid
-               : FileState::Invalid;
+    if (names != QStringList{QStringLiteral("key"), QStringLiteral("kind"), QStringLiteral("value")})
+        return FileState::Invalid;
+    // A sound header says nothing about the pages behind it.
+    return passesQuickCheck() ? FileState::Valid : FileState::Invalid;
 }
 
-void LocalStore::Private::setAside() const
+bool LocalStore::Private::passesQuickCheck() const
+{
+    QSqlQuery check(db());
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next())
+        return false;
+    const QString verdict = check.value(0).toString();
+    if (verdict == QLatin1String("ok"))
+        return true;
+    qWarning().noquote() << "store" << path << "fails its check:" << verdict;
+    return false;
+}
+
+bool LocalStore::Private::setAside() const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     QString target = path + QStringLiteral(".invalid-") + stamp;
     for (int n = 2; QFile::exists(target); ++n)
         target = path + QStringLiteral(".invalid-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(path, target))
-        qWarning().noquote() << "store" << path << "is not a valid store; set aside as" << target
-                             << "and started afresh";
-    else
-        qWarning().noquote() << "store" << path << "is not a valid store and could not be set aside";
+    if (!QFile::rename(path, target))
+        return false;
+    qWarning().noquote() << "store" << path << "is not a valid store; set aside as" << target
+                         << "and started afresh";
+    // A journal left beside the damaged file belongs to it, not to the fresh store.
+    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(path + suffix, target + suffix);
+    return true;
+}
+
+void LocalStore::Private::startAfresh() const
+{
+    select.reset(); // prepared on the connection that closes now
+    db().close();
+    if (!setAside()) {
+        keepInMemory(QStringLiteral("is not a valid store and cannot be set aside"));
+        return;
+    }
+    QSqlDatabase database = db();
+    if (!database.open()) {
+        keepInMemory(QStringLiteral("cannot be created: ") + database.lastError().text());
+        return;
+    }
+    createSchema();
+}
+
+void LocalStore::Private::keepInMemory(const QString &reason) const
+{
+    select.reset();
+    QSqlDatabase database = db();
+    database.close();
+    database.setDatabaseName(QStringLiteral(":memory:"));
+    database.open();
+    qWarning().noquote() << "store" << path << reason << "- this run keeps its data in memory only";
+    createSchema();
 }
 
 void LocalStore::Private::createSchema() const
@@ -212,10 +344,13 @@ void LocalStore::Private::createSchema() const
     QSqlQuery create(db());
     create.prepare(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS items(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"));
-    exec(create);
     QSqlQuery version(db());
     version.prepare(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    exec(version);
+    // Not through exec(): a fresh file that fails here must not be set aside again and again.
+    for (QSqlQuery *q : {&create, &version}) {
+        if (!q->exec())
+            reportWriteFailure(q->lastError());
+    }
 }
 
 LocalStore::LocalStore(const QString &directory, const QString &name) : d(std::make_unique<Private>())
@@ -226,7 +361,7 @@ LocalStore::LocalStore(const QString &directory, const QString &name) : d(std::m
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connection);
         db.setDatabaseName(d->path);
         if (!db.open()) {
-            qWarning().noquote() << "store" << d->path << "cannot be opened:" << db.lastError().text();
+            d->keepInMemory(QStringLiteral("cannot be opened: ") + db.lastError().text());
             return;
         }
     }
@@ -237,10 +372,8 @@ LocalStore::LocalStore(const QString &directory, const QString &name) : d(std::m
         qWarning().noquote() << "store" << d->path << "cannot be read; left as it is";
         return;
     case FileState::Invalid:
-        d->db().close();
-        d->setAside();
-        d->db().open();
-        break;
+        d->startAfresh();
+        return;
     case FileState::Empty:
         break;
     }
@@ -254,44 +387,60 @@ LocalStore::~LocalStore()
     QSqlDatabase::removeDatabase(d->connection);
 }
 
-void LocalStore::save(const QString &key, const StoreValue &value)
+namespace {
+
+/// A value as the store's row keeps it: its kind name and its column.
+Row rowOf(const StoreValue &value)
 {
-    if (value.isAbsent()) {
-        qWarning().noquote() << "store: absent value for" << key << "not saved";
-        return;
-    }
-    QVariant column;
     switch (value.kind) {
     case StoreValue::Kind::Number:
-        column = value.value.toDouble();
-        break;
+        return {StoreValue::kindName(value.kind), value.value.toDouble()};
     case StoreValue::Kind::Bool:
-        column = value.value.toBool() ? 1 : 0;
-        break;
+        return {StoreValue::kindName(value.kind), value.value.toBool() ? 1 : 0};
     default:
-        column = value.value.toString();
-        break;
+        return {StoreValue::kindName(value.kind), value.value.toString()};
     }
-    // A single statement in autocommit mode is its own transaction, committed (and synced to the
-    // disk) before exec() returns.
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO items(key, kind, value) VALUES(?, ?, ?)"));
-    query.addBindValue(key);
-    query.addBindValue(StoreValue::kindName(value.kind));
-    query.addBindValue(column);
-    d->exec(query);
+}
+
+} // namespace
+
+void LocalStore::save(const QString &key, const StoreValue &value)
+{
+    save({{key, value}});
+}
+
+void LocalStore::save(const QList<std::pair<QString, StoreValue>> &items)
+{
+    QList<std::pair<QString, Row>> rows;
+    for (const auto &[key, value] : items) {
+        if (value.isAbsent()) {
+            qWarning().noquote() << "store: absent value for" << key << "not saved";
+            continue;
+        }
+        rows.append({key, rowOf(value)});
+    }
+    if (rows.isEmpty())
+        return;
+    // A store found damaged by this write is replaced by a fresh one, which takes the write.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<QSqlError> error = d->write(rows);
+        if (!error)
+            return;
+        if (!meansDamagedFile(*error)) {
+            d->reportWriteFailure(*error);
+            return;
+        }
+        d->failed(*error);
+    }
 }
 
 StoreValue LocalStore::load(const QString &key) const
 {
-    QSqlQuery &query = d->selectQuery();
-    query.bindValue(0, key);
-    const bool found = d->exec(query) && query.next();
-    const auto done = qScopeGuard([&query] { query.finish(); });
-    if (!found)
+    const std::optional<Row> row = d->read(key);
+    if (!row)
         return {};
-    const StoreValue::Kind kind = kindFromName(query.value(0).toString());
-    const QVariant raw = query.value(1);
+    const StoreValue::Kind kind = kindFromName(row->first);
+    const QVariant &raw = row->second;
     switch (kind) {
     case StoreValue::Kind::Number:
         // SQLite keeps NaN as NULL.

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 namespace brisquel {
 
@@ -33,7 +34,9 @@ struct StoreValue {
 
 /// The persistent key-value store, one SQLite file `<name>.sqlite` per store name.
 /// Every write is committed before the call returns; handles of one name see each other's writes.
-/// A file that is not a valid store is renamed aside (never deleted) and a fresh store is started.
+/// A file that is not a valid store, or is found damaged (checked on opening and on any later
+/// corruption error), is renamed aside (never deleted) and a fresh store is started. When no file
+/// can serve (a folder that cannot be written), the run keeps its data in memory and says so once.
 class LocalStore {
 public:
     /// Opens (creating if needed) the store `name` in `directory`.
@@ -43,6 +46,9 @@ public:
     LocalStore &operator=(const LocalStore &) = delete;
 
     void save(const QString &key, const StoreValue &value);
+    /// Saves values that belong together (a document and its time stamp) in one transaction:
+    /// after a failure or a kill, all of them or none hold their new value.
+    void save(const QList<std::pair<QString, StoreValue>> &items);
     StoreValue load(const QString &key) const;
     bool contains(const QString &key) const;
     QStringList keys() const; ///< sorted

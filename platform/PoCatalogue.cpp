@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtDebug>
@@ -15,6 +16,9 @@
 namespace brisquel {
 
 namespace {
+
+/// The catalogue whose msgids are the texts every other catalogue must translate.
+const QString kReferenceCode = QStringLiteral("en");
 
 /// Reads one C-quoted PO string starting at the opening quote; only blanks may follow it.
 std::optional<QByteArray> unquote(const QByteArray &line)
@@ -95,7 +99,7 @@ struct PoEntry {
 
 class PoParser {
 public:
-    explicit PoParser(QHash<QString, QString> *entries) : m_entries(entries) {}
+    PoParser(QHash<QString, QString> *entries, QSet<QString> *msgids) : m_entries(entries), m_msgids(msgids) {}
 
     bool line(QByteArray text)
     {
@@ -192,16 +196,34 @@ private:
         const auto context = utf8(entry.context.value_or(QByteArray()));
         if (!id || !str || !context)
             return false;
-        if (entry.fuzzy || str->isEmpty() || (id->isEmpty() && !entry.context))
-            return true; // untranslated, or the header
+        if (id->isEmpty() && !entry.context)
+            return true; // the header
         // Entries with a context are kept apart under gettext's "context\x04msgid" key, so they
         // never answer a plain lookup.
         const QString key = entry.context ? *context + QChar(0x04) + *id : *id;
+        if (m_seen.contains(key))
+            return false; // defined twice, as msgfmt refuses
+        m_seen.insert(key);
+        if (m_msgids)
+            m_msgids->insert(key);
+        if (entry.fuzzy || str->isEmpty())
+            return true; // untranslated
+        if (!sameLineBreaksAtEnds(*id, *str))
+            return false;
         m_entries->insert(key, *str);
         return true;
     }
 
+    /// msgfmt's check: a translation begins and ends with a line break exactly where its msgid does.
+    static bool sameLineBreaksAtEnds(const QString &id, const QString &str)
+    {
+        return id.startsWith(QLatin1Char('\n')) == str.startsWith(QLatin1Char('\n'))
+                && id.endsWith(QLatin1Char('\n')) == str.endsWith(QLatin1Char('\n'));
+    }
+
     QHash<QString, QString> *m_entries;
+    QSet<QString> *m_msgids;
+    QSet<QString> m_seen;
     PoEntry m_entry;
     QByteArray *m_last = nullptr;
     QByteArray m_other; ///< msgstr[1] and up: read for validity, not kept
@@ -266,11 +288,38 @@ void PoCatalogue::load(const QString &code, const QString &domain)
             emit ioError(code, path + QStringLiteral(": malformed catalogue"));
             return;
         }
+        // A catalogue cut short parses, but would leave part of the screen in English.
+        const QStringList missing = untranslatedReferenceTexts(code, domain, entries);
+        if (!missing.isEmpty()) {
+            qWarning().noquote() << "catalogue: malformed" << path << "- lacks" << missing.size()
+                                 << "texts of the English catalogue, such as" << missing.first();
+            emit ioError(code, path + QStringLiteral(": malformed catalogue (incomplete)"));
+            return;
+        }
         m_entries = std::move(entries);
         m_code = code;
         m_loaded = true;
         emit loaded(code);
     });
+}
+
+QStringList PoCatalogue::untranslatedReferenceTexts(const QString &code, const QString &domain,
+                                                    const QHash<QString, QString> &entries) const
+{
+    if (code == kReferenceCode)
+        return {};
+    QFile reference(QDir(localeDirectory()).filePath(kReferenceCode + QLatin1Char('/') + domain + QStringLiteral(".po")));
+    QHash<QString, QString> unused;
+    QSet<QString> texts;
+    if (!reference.open(QIODevice::ReadOnly) || !parse(reference.readAll(), &unused, &texts))
+        return {}; // no reference to hold the catalogue against
+    QStringList missing;
+    for (const QString &text : std::as_const(texts)) {
+        if (!entries.contains(text))
+            missing << text;
+    }
+    missing.sort();
+    return missing;
 }
 
 QString PoCatalogue::lookup(const QString &msgid) const
@@ -301,13 +350,15 @@ QString PoCatalogue::languageName(const QString &code)
     return names.value(code, code);
 }
 
-bool PoCatalogue::parse(const QByteArray &text, QHash<QString, QString> *entries)
+bool PoCatalogue::parse(const QByteArray &text, QHash<QString, QString> *entries, QSet<QString> *msgids)
 {
     QByteArray body = text;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
     entries->clear();
-    PoParser parser(entries);
+    if (msgids)
+        msgids->clear();
+    PoParser parser(entries, msgids);
     for (const QByteArray &line : body.split('\n')) {
         if (!parser.line(line))
             return false;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace brisquel {
@@ -28,9 +29,12 @@ public:
     /// Display name of a language code ("de" -> "Deutsch"), in the language itself.
     static QString languageName(const QString &code);
 
-    /// Parses PO text into msgid -> msgstr (header and empty msgstr left out). Returns false on
-    /// malformed input. Handles multi-line strings and the C escapes of the format.
-    static bool parse(const QByteArray &text, QHash<QString, QString> *entries);
+    /// Parses PO text into msgid -> msgstr (header, fuzzy and empty msgstr left out), and into
+    /// `msgids` every msgid but the header's, translated or not. Returns false on malformed input,
+    /// including what msgfmt -c refuses: a msgid defined twice, or a translation that does not
+    /// begin and end with a line break where its msgid does. Handles multi-line strings and the C
+    /// escapes of the format.
+    static bool parse(const QByteArray &text, QHash<QString, QString> *entries, QSet<QString> *msgids = nullptr);
 
 signals:
     void loaded(const QString &code);
@@ -38,6 +42,11 @@ signals:
     void securityError(const QString &code, const QString &message);
 
 private:
+    /// Texts of the English catalogue that `entries` does not translate (none for English itself,
+    /// or when there is no English catalogue to compare with).
+    QStringList untranslatedReferenceTexts(const QString &code, const QString &domain,
+                                           const QHash<QString, QString> &entries) const;
+
     QString m_dir;
     QString m_code;
     QHash<QString, QString> m_entries;

@@ -110,6 +110,12 @@ void DefaultUtils::saveLocalItem(const QString &key, const StoreValue &value)
         m_store->save(key, value);
 }
 
+void DefaultUtils::saveLocalItems(const QList<std::pair<QString, StoreValue>> &items)
+{
+    if (m_store)
+        m_store->save(items);
+}
+
 StoreValue DefaultUtils::loadLocalItem(const QString &key) const
 {
     return m_store ? m_store->load(key) : StoreValue{};

@@ -57,6 +57,8 @@ public:
                   bool returnAsNumber = false) const override;
     QString prefUnit(const QString &type) const override;
     void saveLocalItem(const QString &key, const StoreValue &value) override;
+    /// Saves values that belong together in one write: all of them or none.
+    void saveLocalItems(const QList<std::pair<QString, StoreValue>> &items);
     StoreValue loadLocalItem(const QString &key) const override;
     bool checkLocalItem(const QString &key) const override;
     QStringList dayNames() const override { return m_dayNames; }

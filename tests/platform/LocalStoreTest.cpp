@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -12,6 +13,34 @@
 using namespace brisquel;
 
 Q_DECLARE_METATYPE(brisquel::StoreValue)
+
+namespace {
+
+constexpr int kPageBytes = 4096; // SQLite's default page size
+
+/// Fills a store in `dir` with enough keys to span many pages.
+void fillStore(const QString &dir)
+{
+    LocalStore store(dir, QStringLiteral("Brisquel"));
+    for (int i = 0; i < 300; ++i)
+        store.save(QStringLiteral("key%1").arg(i, 3, 10, QLatin1Char('0')), StoreValue::text(QString(40, QLatin1Char('v'))));
+}
+
+/// Zeroes pages 2 to 4 of a store file, leaving its header page sound.
+bool zeroPagesTwoToFour(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 4 * kPageBytes || !file.seek(kPageBytes))
+        return false;
+    return file.write(QByteArray(3 * kPageBytes, '\0')) == 3 * kPageBytes;
+}
+
+QStringList setAsideFiles(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("Brisquel.sqlite.invalid-*")});
+}
+
+} // namespace
 
 class LocalStoreTest : public QObject {
     Q_OBJECT
@@ -32,6 +61,9 @@ private slots:
     void emptyFileBecomesStore();
     void invalidFileIsSetAside_data();
     void invalidFileIsSetAside();
+    void damageFoundLaterIsSetAside();
+    void groupedWriteIsAllOrNothing();
+    void unwritableFolderKeepsTheRunInMemory();
     void missingTest_data();
     void missingTest();
     void truthAndText_data();
@@ -166,6 +198,14 @@ void LocalStoreTest::invalidFileIsSetAside_data()
                                   << QStringLiteral("CREATE TABLE other(a, b)");
     QTest::newRow("wrong version") << QByteArray()
                                    << QStringLiteral("CREATE TABLE items(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+    // A sound header over damaged pages: every read and write would fail with "malformed".
+    QTemporaryDir maker;
+    fillStore(maker.path());
+    const QString path = QDir(maker.path()).filePath(QStringLiteral("Brisquel.sqlite"));
+    QVERIFY(zeroPagesTwoToFour(path));
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QTest::newRow("pages 2 to 4 zeroed") << damaged.readAll() << QString();
 }
 
 void LocalStoreTest::invalidFileIsSetAside()
@@ -203,6 +243,69 @@ void LocalStoreTest::invalidFileIsSetAside()
     QFile kept(QDir(dir()).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), content);
+}
+
+void LocalStoreTest::damageFoundLaterIsSetAside()
+{
+    fillStore(dir());
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    QCOMPARE(store.load(QStringLiteral("key000")).toText(), QString(40, QLatin1Char('v')));
+    // The file is damaged while the store is open (another program), which counts its change in
+    // the header so that the open store reads the file again.
+    QVERIFY(zeroPagesTwoToFour(store.filePath()));
+    QFile header(store.filePath());
+    QVERIFY(header.open(QIODevice::ReadWrite) && header.seek(24) && header.write("\x7f\x7f\x7f\x7f") == 4);
+    header.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is damaged")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a valid store; set aside")));
+    store.save(QStringLiteral("degreeUnit"), StoreValue::text(QStringLiteral("f")));
+    QCOMPARE(setAsideFiles(dir()).size(), 1);
+    // The write that found the damage went into the fresh store, and the fresh store persists.
+    LocalStore reopened(dir(), QStringLiteral("Brisquel"));
+    QCOMPARE(reopened.keys(), QStringList{QStringLiteral("degreeUnit")});
+    QCOMPARE(reopened.load(QStringLiteral("degreeUnit")).toText(), QStringLiteral("f"));
+}
+
+void LocalStoreTest::groupedWriteIsAllOrNothing()
+{
+    LocalStore store(dir(), QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("forecastCacheTime"), StoreValue::number(1));
+    store.save(QStringLiteral("dayforecastCache"), StoreValue::xml(QStringLiteral("<old/>")));
+    {
+        // Another connection makes the second write of a group fail.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        db.setDatabaseName(store.filePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON items WHEN NEW.key = 'dayforecastCache' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be written.*refused")));
+    store.save({{QStringLiteral("forecastCacheTime"), StoreValue::number(2)},
+                {QStringLiteral("dayforecastCache"), StoreValue::xml(QStringLiteral("<new/>"))}});
+    // No stamp without its document.
+    QCOMPARE(store.load(QStringLiteral("forecastCacheTime")).toNumber(), 1.0);
+    QCOMPARE(store.load(QStringLiteral("dayforecastCache")).toText(), QStringLiteral("<old/>"));
+    store.save({{QStringLiteral("forecastCacheTime"), StoreValue::number(3)},
+                {QStringLiteral("hourforecastCache"), StoreValue::xml(QStringLiteral("<hour/>"))}});
+    QCOMPARE(store.load(QStringLiteral("forecastCacheTime")).toNumber(), 3.0);
+    QCOMPARE(store.load(QStringLiteral("hourforecastCache")).toText(), QStringLiteral("<hour/>"));
+}
+
+void LocalStoreTest::unwritableFolderKeepsTheRunInMemory()
+{
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(QDir(dir()).filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = blocker.fileName() + QStringLiteral("/store");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be opened.*in memory only")));
+    LocalStore store(folder, QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("degreeUnit"), StoreValue::text(QStringLiteral("c")));
+    QCOMPARE(store.load(QStringLiteral("degreeUnit")).toText(), QStringLiteral("c"));
+    QVERIFY(QFileInfo(blocker.fileName()).isFile()); // nothing of the user's is touched
 }
 
 void LocalStoreTest::missingTest_data()

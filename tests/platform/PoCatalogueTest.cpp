@@ -60,6 +60,10 @@ const QByteArray kGerman =
     "#~ msgid \"Old\"\n"
     "#~ msgstr \"Alt\"\n";
 
+/// An English catalogue: the texts every other catalogue must translate, none translated.
+const QByteArray kEnglishTexts = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                 "msgid \"Sun\"\nmsgstr \"\"\n\nmsgid \"Mon\"\nmsgstr \"\"\n\nmsgid \"Tue\"\nmsgstr \"\"\n";
+
 } // namespace
 
 class PoCatalogueTest : public QObject {
@@ -74,6 +78,7 @@ private slots:
     void loadReportsOnEventLoop();
     void failuresAreReported_data();
     void failuresAreReported();
+    void completeCatalogueLoads();
     void securityRefusalTouchesNoFile_data();
     void securityRefusalTouchesNoFile();
     void onlyNewestLoadCounts();
@@ -146,6 +151,10 @@ void PoCatalogueTest::malformedIsRejected_data()
     QTest::newRow("continuation first") << QByteArray("\"a\"\nmsgid \"a\"\nmsgstr \"b\"\n");
     QTest::newRow("bad UTF-8") << QByteArray("msgid \"a\"\nmsgstr \"\xff\xfe\"\n");
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11);
+    // What msgfmt -c refuses.
+    QTest::newRow("defined twice") << QByteArray("msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"c\"\n");
+    QTest::newRow("line break lost at the end") << QByteArray("msgid \"a\\n\"\nmsgstr \"b\"\n");
+    QTest::newRow("line break added at the start") << QByteArray("msgid \"a\"\nmsgstr \"\\nb\"\n");
 }
 
 void PoCatalogueTest::malformedIsRejected()
@@ -179,6 +188,12 @@ void PoCatalogueTest::failuresAreReported_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::newRow("missing file") << "fr" << QByteArray();
     QTest::newRow("malformed") << "it" << QByteArray("msgid \"a\"\nmsgstr b\n");
+    // Measured against an English catalogue that lists "Sun", "Mon" and "Tue" (written below).
+    QTest::newRow("cut short") << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\n\nmsgid \"Mon\"\nmsgstr \"Mo\"\n");
+    QTest::newRow("one text untranslated")
+            << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\nmsgid \"Tue\"\nmsgstr \"\"\n");
+    QTest::newRow("one text fuzzy")
+            << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\n#, fuzzy\nmsgid \"Tue\"\nmsgstr \"Di\"\n");
 }
 
 void PoCatalogueTest::failuresAreReported()
@@ -187,6 +202,7 @@ void PoCatalogueTest::failuresAreReported()
     QFETCH(QByteArray, content);
     if (!content.isEmpty())
         write(code, content);
+    write(QStringLiteral("en"), kEnglishTexts);
     PoCatalogue catalogue;
     catalogue.setLocaleDirectory(m_dir->path());
     QSignalSpy ioError(&catalogue, &PoCatalogue::ioError);
@@ -200,6 +216,21 @@ void PoCatalogueTest::failuresAreReported()
     QCOMPARE(loaded.size(), 0);
     QCOMPARE(security.size(), 0);
     QVERIFY(!catalogue.isLoaded());
+}
+
+void PoCatalogueTest::completeCatalogueLoads()
+{
+    write(QStringLiteral("en"), kEnglishTexts);
+    write(QStringLiteral("de"), "msgid \"Tue\"\nmsgstr \"Di\"\n\nmsgid \"Sun\"\nmsgstr \"So\"\n\n"
+                                "msgid \"Mon\"\nmsgstr \"Mo\"\n\nmsgid \"Extra\"\nmsgstr \"Mehr\"\n");
+    for (const QString &code : {QStringLiteral("de"), QStringLiteral("en")}) {
+        PoCatalogue catalogue;
+        catalogue.setLocaleDirectory(m_dir->path());
+        QSignalSpy loaded(&catalogue, &PoCatalogue::loaded);
+        catalogue.load(code);
+        QVERIFY(loaded.wait(2000));
+        QCOMPARE(catalogue.lookup(QStringLiteral("Tue")), code == QLatin1String("de") ? QStringLiteral("Di") : QStringLiteral("Tue"));
+    }
 }
 
 void PoCatalogueTest::securityRefusalTouchesNoFile_data()

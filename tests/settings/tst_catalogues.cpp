@@ -117,16 +117,22 @@ private slots:
         QVERIFY(text.contains("\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\""));
     }
 
-    void englishHoldsHeaderOnly()
+    void englishListsEveryTextUntranslated()
     {
-        const QByteArray text = readAll(cataloguePath(QStringLiteral("en")));
         QHash<QString, QString> entries;
-        QVERIFY(PoCatalogue::parse(text, &entries));
+        QSet<QString> english;
+        QVERIFY(PoCatalogue::parse(readAll(cataloguePath(QStringLiteral("en"))), &entries, &english));
         QVERIFY2(entries.isEmpty(), qPrintable(QStringList(entries.keys()).join(QLatin1Char('\n'))));
-        // Entries with an empty msgstr are invisible to the reader, so count the msgids as written.
-        static const QRegularExpression msgid(QStringLiteral("^msgid "),
-                                              QRegularExpression::MultilineOption);
-        QCOMPARE(QString::fromUtf8(text).count(msgid), 1);
+        // The English texts are the measure of a complete catalogue: every key, and every text
+        // the other catalogues translate.
+        for (const QString &key : m_keys)
+            QVERIFY2(english.contains(key), qPrintable(key));
+        for (const QString &code : translatedCodes) {
+            QSet<QString> texts;
+            QVERIFY(PoCatalogue::parse(readAll(cataloguePath(code)), &entries, &texts));
+            QVERIFY2(texts == english, qPrintable(code + ": " + QStringList((texts - english).values()).join(", ")
+                                                  + " / " + QStringList((english - texts).values()).join(", ")));
+        }
     }
 
     void translatesEveryKey_data() { addTranslatedRows(); }
