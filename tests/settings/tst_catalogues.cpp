@@ -126,12 +126,13 @@ private slots:
         // The English texts are the measure of a complete catalogue: every key, and every text
         // the other catalogues translate.
         for (const QString &key : m_keys)
-            QVERIFY2(english.contains(key), qPrintable(key));
+            QVERIFY2(english.contains(key), qPrintable("add to locale/en/translation.po with an empty msgstr: " + key));
         for (const QString &code : translatedCodes) {
             QSet<QString> texts;
             QVERIFY(PoCatalogue::parse(readAll(cataloguePath(code)), &entries, &texts));
-            QVERIFY2(texts == english, qPrintable(code + ": " + QStringList((texts - english).values()).join(", ")
-                                                  + " / " + QStringList((english - texts).values()).join(", ")));
+            QVERIFY2(texts == english, qPrintable(code + " and locale/en/translation.po differ; only in " + code + ": "
+                                                  + QStringList((texts - english).values()).join(", ") + "; only in en: "
+                                                  + QStringList((english - texts).values()).join(", ")));
         }
     }
 
