@@ -131,9 +131,11 @@ void TilesTest::tilesMeetWithoutSeamsWhenTheViewScales()
     painter.end();
 
     const QRect inside = QRectF(5.25 * scale, 3 * scale, 473 * scale, 187 * scale).toAlignedRect().adjusted(2, 2, -2, -2);
+    // The message is formatted only for the first seam: QVERIFY2 builds it on every call.
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            QVERIFY2(qRed(view.pixel(x, y)) == 255, qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
+            if (qRed(view.pixel(x, y)) != 255)
+                QFAIL(qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
 }
 
 void TilesTest::emptyGraphicGivesAnEmptyGroup()

@@ -79,7 +79,8 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
         run.errorOutput = QStringLiteral("timed out\n") + QString::fromUtf8(app.readAllStandardError());
         return run;
     }
-    run.exitCode = app.exitCode();
+    // A crash (a sanitizer's abort among them) never counts as a clean exit.
+    run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
     run.errorOutput = QString::fromUtf8(app.readAllStandardError());
     for (const QString &path : dumpPaths) {
         QFile dump(path);
