@@ -1,5 +1,7 @@
 #include "app/LaunchSettings.h"
 
+#include "dataserver/ServerOptions.h"
+
 #include <QCommandLineParser>
 
 namespace brisquel {
@@ -18,14 +20,6 @@ QUrl baseAddress(const QString &text)
 
 } // namespace
 
-QDateTime parseIsoMoment(const QString &text)
-{
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid())
-        moment = QDateTime::fromString(text, Qt::ISODate);
-    return moment;
-}
-
 std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
@@ -36,7 +30,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
     const QCommandLineOption radarBase(QStringLiteral("radar-base"), QStringLiteral("Base address of the radar image service."), QStringLiteral("URL"));
     const QCommandLineOption collector(QStringLiteral("analytics-collector"), QStringLiteral("Address usage analytics are sent to."), QStringLiteral("URL"));
     const QCommandLineOption storeDir(QStringLiteral("store-dir"), QStringLiteral("Folder of the local store files."), QStringLiteral("DIR"));
-    const QCommandLineOption now(QStringLiteral("now"), QStringLiteral("The moment the app takes as now (ISO 8601)."), QStringLiteral("ISO8601"));
+    const QCommandLineOption now(QStringLiteral("now"), QStringLiteral("The moment the app takes as now (ISO 8601; without a zone it is UTC)."), QStringLiteral("ISO8601"));
     const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in pixels (default 480x800)."), QStringLiteral("WxH"));
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Screen dots per inch (default 240)."), QStringLiteral("N"));
     const QCommandLineOption platformVersion(QStringLiteral("platform-version"), QStringLiteral("Platform version text."), QStringLiteral("TEXT"));
@@ -67,7 +61,8 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
         return std::nullopt;
     s.storeDir = parser.value(storeDir);
     if (parser.isSet(now)) {
-        const QDateTime moment = parseIsoMoment(parser.value(now));
+        // Read as the stand-in server reads it, so that both clocks start at the same moment.
+        const QDateTime moment = dataserver::parseMoment(parser.value(now));
         if (!moment.isValid()) {
             *error = QStringLiteral("--now: not an ISO 8601 moment: %1").arg(parser.value(now));
             return std::nullopt;

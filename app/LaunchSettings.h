@@ -31,7 +31,4 @@ struct LaunchSettings {
     static std::optional<LaunchSettings> parse(const QStringList &arguments, QString *error);
 };
 
-/// Reads an ISO 8601 moment ("2015-04-08T10:00:00Z", with offset, or local without one).
-QDateTime parseIsoMoment(const QString &text);
-
 } // namespace brisquel

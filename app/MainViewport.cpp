@@ -4,8 +4,6 @@
 #include "app/base/AppRoot.h"
 #include "platform/Tween.h"
 
-#include <QBrush>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
@@ -44,6 +42,17 @@ public:
         painter->setBrush(QColor(0x33B5E5));
         painter->drawRoundedRect(boundingRect(), 2, 2);
     }
+};
+
+/// A transparent area beneath the viewport on small screens.
+class Backdrop : public QGraphicsObject {
+public:
+    explicit Backdrop(const QRectF &area) : m_area(area) {}
+    QRectF boundingRect() const override { return m_area; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    QRectF m_area;
 };
 
 } // namespace
@@ -157,11 +166,8 @@ void MainViewport::fadeHint(int durationMs)
 
 void MainViewport::layBackdrop()
 {
-    if (!m_backdrop) {
-        m_backdrop = new QGraphicsRectItem(0, kBackdropY, m_root.stageWidth(), kBackdropHeightPx);
-        m_backdrop->setPen(Qt::NoPen);
-        m_backdrop->setBrush(Qt::transparent);
-    }
+    if (!m_backdrop)
+        m_backdrop = new Backdrop(QRectF(0, kBackdropY, m_root.stageWidth(), kBackdropHeightPx));
     if (parentItem())
         m_backdrop->setParentItem(parentItem());
     else if (scene() && m_backdrop->scene() != scene())

@@ -2,9 +2,8 @@
 
 #include "platform/ScrollViewport.h"
 
+#include <QPointer>
 #include <QString>
-
-class QGraphicsRectItem;
 
 namespace brisquel {
 
@@ -58,7 +57,7 @@ public:
     /// The scroll hint "trackScroll_mc".
     QGraphicsObject *scrollHint() const { return m_hint; }
     /// The small-screen backdrop while it lies beneath the viewport; null otherwise.
-    QGraphicsRectItem *backdrop() const { return m_backdrop; }
+    QGraphicsObject *backdrop() const { return m_backdrop; }
 
 private:
     bool hintActive() const;
@@ -73,7 +72,9 @@ private:
     bool m_smallScreen = false;
     QGraphicsObject *m_contentArea;
     QGraphicsObject *m_hint;
-    QGraphicsRectItem *m_backdrop = nullptr;
+    /// Owned by the viewport's parent (or the scene) like any sibling, which may delete it first
+    /// when the scene goes; the guard then forgets it.
+    QPointer<QGraphicsObject> m_backdrop;
 };
 
 } // namespace brisquel

@@ -221,6 +221,11 @@ void SlideMenu::setWeekChartTest(std::function<bool(QGraphicsItem *)> test)
     m_onWeekChart = std::move(test);
 }
 
+void SlideMenu::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+}
+
 QVariant SlideMenu::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemSceneHasChanged) {

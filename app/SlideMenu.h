@@ -61,6 +61,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
 
 protected:
+    /// The drawer takes the presses that miss its entries, so that they never reach the
+    /// dimming layer beneath it.
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 signals:

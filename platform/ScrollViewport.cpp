@@ -22,6 +22,8 @@ constexpr int kKineticMs = 1000;
 constexpr qreal kMinFlickPxPerMs = 0.1;
 /// A pause this long (milliseconds) before the release cancels the flick.
 constexpr qint64 kFlickPauseMs = 100;
+/// The item data key under which a tap target keeps its drift limits (a QSizeF).
+constexpr int kTapDriftKey = 0x5444;
 
 } // namespace
 
@@ -48,6 +50,8 @@ struct ScrollViewport::Drag {
     void beginPress(ScrollViewport &v, const QPointF &scenePos);
     /// Follows the pointer; true while the press is (now) a drag of this viewport.
     bool followMove(ScrollViewport &v, const QPointF &scenePos);
+    /// The drift along the axis that the touched item still counts as its own.
+    static qreal dragThreshold(const ScrollViewport &v);
 };
 
 ScrollViewport::ScrollViewport(Direction direction, const QSizeF &frame, QGraphicsItem *parent)
@@ -133,6 +137,11 @@ bool ScrollViewport::isScrolling() const
     return m_drag->dragging || m_kinetic->state() == QAbstractAnimation::Running;
 }
 
+void ScrollViewport::keepTapsWithin(QGraphicsItem *target, const QSizeF &maxDrift)
+{
+    target->setData(kTapDriftKey, maxDrift);
+}
+
 QRectF ScrollViewport::boundingRect() const
 {
     return QRectF(QPointF(0, 0), m_frame);
@@ -155,13 +164,13 @@ bool ScrollViewport::sceneEventFilter(QGraphicsItem *watched, QEvent *event)
         m_drag->pressed = false;
         return false;
     }
-    auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:
-        m_drag->beginPress(*this, mouse->scenePos());
+        m_drag->beginPress(*this, static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos());
         return false;
     case QEvent::GraphicsSceneMouseMove:
-        if (!m_drag->dragging && m_drag->followMove(*this, mouse->scenePos())) {
+        if (!m_drag->dragging
+            && m_drag->followMove(*this, static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos())) {
             grabMouse();
             return true;
         }
@@ -225,6 +234,21 @@ void ScrollViewport::Drag::beginPress(ScrollViewport &v, const QPointF &scenePos
     lastAxis = along(v, scenePos);
 }
 
+qreal ScrollViewport::Drag::dragThreshold(const ScrollViewport &v)
+{
+    // The item that took the press, or one of its ancestors inside this viewport, may keep a
+    // longer drift as a tap.
+    const QGraphicsItem *item = v.scene() ? v.scene()->mouseGrabberItem() : nullptr;
+    for (; item && item != &v; item = item->parentItem()) {
+        const QVariant drift = item->data(kTapDriftKey);
+        if (drift.isValid()) {
+            const qreal limit = along(v, QPointF(drift.toSizeF().width(), drift.toSizeF().height()));
+            return qMax(kDragThresholdPx, limit);
+        }
+    }
+    return kDragThresholdPx;
+}
+
 bool ScrollViewport::Drag::followMove(ScrollViewport &v, const QPointF &scenePos)
 {
     if (!pressed)
@@ -238,7 +262,7 @@ bool ScrollViewport::Drag::followMove(ScrollViewport &v, const QPointF &scenePos
             pressed = false;
             return false;
         }
-        if (alongPx <= kDragThresholdPx)
+        if (alongPx <= dragThreshold(v))
             return false;
         dragging = true;
         emit v.scrollStarted();

@@ -40,6 +40,11 @@ public:
     void scrollTo(qreal position);   ///< clamped; emits scrollChanged
     bool isScrolling() const;        ///< dragging or moving kinetically
 
+    /// Lets a tap target in any scroll viewport keep a touch that drifts up to `maxDrift`
+    /// pixels (per axis) from its touch-down: the viewport takes the touch over only once the
+    /// drift along its axis passes both that limit and its own drag threshold.
+    static void keepTapsWithin(QGraphicsItem *target, const QSizeF &maxDrift);
+
     QRectF boundingRect() const override;
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 

@@ -249,6 +249,32 @@ double weekStripWidth(int periods, std::optional<int> lastDayLabelIndex)
     return std::max(blocks, *lastDayLabelIndex * kWeekBlockWidth + kWeekDayLabelWidth);
 }
 
+QPointF clearingShift(const QRectF &label, const QList<QRectF> &obstacles, const QRectF &bounds)
+{
+    const auto clear = [&](const QPointF &shift) {
+        const QRectF moved = label.translated(shift);
+        if (!bounds.contains(moved))
+            return false;
+        return std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const QRectF &o) { return o.intersects(moved); });
+    };
+    if (clear(QPointF(0, 0)))
+        return {};
+    QList<QPointF> shifts;
+    for (const QRectF &o : obstacles) {
+        shifts << QPointF(o.left() - label.right(), 0) << QPointF(o.right() - label.left(), 0)
+               << QPointF(0, o.top() - label.bottom()) << QPointF(0, o.bottom() - label.top());
+    }
+    std::stable_sort(shifts.begin(), shifts.end(), [](const QPointF &a, const QPointF &b) {
+        return a.manhattanLength() < b.manhattanLength();
+    });
+    for (const QPointF &shift : shifts) {
+        if (clear(shift))
+            return shift;
+    }
+    return {};
+}
+
 bool opensNewDay(std::optional<int> previousDay, const QDateTime &start)
 {
     return !previousDay || *previousDay != start.date().day();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -125,6 +126,11 @@ QString weekDayLabel(int index, const QDateTime &start, const QStringList &fullD
 /// Width of the week strip's bar layer in units: every block, or further when the last day
 /// label (100 wide) starts within the last two blocks.
 double weekStripWidth(int periods, std::optional<int> lastDayLabelIndex);
+
+/// The shortest move along one axis that takes `label` clear of every rectangle of `obstacles`
+/// while it stays within `bounds`: (0, 0) when it is clear already, and also when no such move
+/// exists (the label then keeps its place).
+QPointF clearingShift(const QRectF &label, const QList<QRectF> &obstacles, const QRectF &bounds);
 
 /// Whether a block opens a new day: its day of month differs from the previous block's (the
 /// first block always does).

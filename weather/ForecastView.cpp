@@ -4,10 +4,15 @@
 #include "app/base/Tiles.h"
 #include "weather/Forecast.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsItemGroup>
+#include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace brisquel {
 
@@ -71,6 +76,22 @@ FieldText::FieldText(const QString &text, const QRectF &field, const TextStyle &
                      QGraphicsItem *parent)
     : QGraphicsItem(parent), m_text(text), m_field(field), m_style(style)
 {
+}
+
+QRectF FieldText::inkRect() const
+{
+    const QFontMetricsF metrics(m_style.font);
+    const QStringList lines = m_text.split(QLatin1Char('\n'));
+    double width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const double height = lines.size() * metrics.height() + (lines.size() - 1) * m_style.lineSpacingPx;
+    double left = m_field.left();
+    if (m_style.alignment & Qt::AlignHCenter)
+        left += (m_field.width() - width) / 2;
+    else if (m_style.alignment & Qt::AlignRight)
+        left = m_field.right() - width;
+    return {left, m_field.top(), width, height};
 }
 
 void FieldText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -146,12 +167,57 @@ QGraphicsObject *windVane(QGraphicsItem *parent, double diameter)
     return vane;
 }
 
+DrawnLabels::DrawnLabels(QList<DrawnLabel> labels, QGraphicsItem *parent)
+    : QGraphicsItem(parent), m_labels(std::move(labels))
+{
+    setFlag(ItemHasNoContents);
+    setAcceptedMouseButtons(Qt::NoButton);
+    for (const DrawnLabel &label : m_labels)
+        m_bounds |= label.rect;
+}
+
+QRectF textInkRect(const QGraphicsItem *item)
+{
+    if (const auto *field = dynamic_cast<const FieldText *>(item))
+        return field->inkRect();
+    if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item)) {
+        const double margin = text->document()->documentMargin();
+        return text->boundingRect().adjusted(margin, margin, -margin, -margin);
+    }
+    return {};
+}
+
+namespace {
+
+/// The shown texts below `item`, in the coordinates of `drawing`.
+void collectLabels(const QGraphicsItem *drawing, const QGraphicsItem *item, QList<DrawnLabel> *labels)
+{
+    for (const QGraphicsItem *child : item->childItems()) {
+        if (!child->isVisible() || child->opacity() <= 0)
+            continue;
+        QString text;
+        if (const auto *field = dynamic_cast<const FieldText *>(child))
+            text = field->text();
+        else if (const auto *textItem = dynamic_cast<const QGraphicsTextItem *>(child))
+            text = textItem->toPlainText();
+        if (!text.trimmed().isEmpty())
+            labels->append({text, child->mapRectToItem(drawing, textInkRect(child))});
+        collectLabels(drawing, child, labels);
+    }
+}
+
+} // namespace
+
 QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent)
 {
+    QList<DrawnLabel> labels;
+    collectLabels(drawing, drawing, &labels);
     QGraphicsItemGroup *tiles = splitBitmapToMC(drawing);
     delete drawing;
-    if (tiles)
-        tiles->setParentItem(parent);
+    if (!tiles)
+        return nullptr;
+    new DrawnLabels(std::move(labels), tiles);
+    tiles->setParentItem(parent);
     return tiles;
 }
 

@@ -53,6 +53,8 @@ public:
     FieldText(const QString &text, const QRectF &field, const TextStyle &style,
               QGraphicsItem *parent = nullptr);
     QString text() const { return m_text; }
+    /// Where the text's lines lie within the field, after alignment.
+    QRectF inkRect() const;
     QRectF boundingRect() const override { return m_field; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
 
@@ -75,8 +77,33 @@ QGraphicsItem *waterDrop(QGraphicsItem *parent, const QSizeF &size, QColor colou
 /// "arrow" points north and is turned by the caller.
 QGraphicsObject *windVane(QGraphicsItem *parent, double diameter);
 
+/// A text as it was drawn into a chart's image: what it says and where it lies.
+struct DrawnLabel {
+    QString text;
+    QRectF rect;
+};
+
+/// The texts of a drawing that became image tiles, kept beside the tiles so that the screen's
+/// texts can still be listed and checked. Draws nothing.
+class DrawnLabels : public QGraphicsItem {
+public:
+    DrawnLabels(QList<DrawnLabel> labels, QGraphicsItem *parent);
+    const QList<DrawnLabel> &labels() const { return m_labels; }
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    QList<DrawnLabel> m_labels;
+    QRectF m_bounds;
+};
+
+/// Where the visible text of a text item or field lies, in the item's coordinates; empty for
+/// anything else.
+QRectF textInkRect(const QGraphicsItem *item);
+
 /// Renders a finished drawing once and returns it as tiles placed where the drawing was; the
-/// drawing itself is deleted. Null for an empty drawing.
+/// drawing itself is deleted, its texts are kept as DrawnLabels beside the tiles. Null for an
+/// empty drawing.
 QGraphicsItem *replaceByTiles(QGraphicsItem *drawing, QGraphicsItem *parent);
 
 } // namespace brisquel

@@ -66,21 +66,25 @@ QGraphicsItem *hourForecaster::buildDrawing(const QList<PeriodSpan> &spans)
 {
     auto *drawing = new Layer;
     auto *labels = new Layer(drawing);
-    drawCurve(drawing, labels);
+    const lineChart *curve = drawCurve(drawing, labels);
     auto *bars = new Layer(drawing);
     bars->setY(kBarLayerTop);
     std::optional<int> previousDay;
+    QList<QGraphicsItem *> topLabels;
     for (int j = 0; j < m_selection.bars.size(); ++j) {
         const int position = m_selection.bars[j];
         const PeriodSpan &span = spans[position];
-        drawBlock(bars, j, m_forecast.periods[position], span, opensNewDay(previousDay, span.start));
+        if (QGraphicsItem *label = drawBlock(bars, j, m_forecast.periods[position], span,
+                                             opensNewDay(previousDay, span.start)))
+            topLabels.append(label);
         previousDay = span.start.date().day();
     }
+    clearScaleLabels(drawing, *curve, topLabels);
     return drawing;
 }
 
-void hourForecaster::drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod &p,
-                               const PeriodSpan &span, bool newDay)
+QGraphicsItem *hourForecaster::drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod &p,
+                                         const PeriodSpan &span, bool newDay)
 {
     const double width = blockWidth();
     const double x = j * width + kPlotLeft;
@@ -107,14 +111,30 @@ void hourForecaster::drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod 
     }
     const QRectF top(x, 0, width, 14);
     if (m_mode == ForecastMode::Hour)
-        new FieldText(hourLabel(span.start, width), top,
-                      chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
-    else if (newDay)
-        new FieldText(weekdayName(span.start, m_root.dayNames()), top.adjusted(3, 0, 3, 0),
-                      chartLabelStyle(11, Qt::AlignLeft, 0), bars);
+        return new FieldText(hourLabel(span.start, width), top,
+                             chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
+    if (newDay)
+        return new FieldText(weekdayName(span.start, m_root.dayNames()), top.adjusted(3, 0, 3, 0),
+                             chartLabelStyle(11, Qt::AlignLeft, 0), bars);
+    return nullptr;
 }
 
-void hourForecaster::drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels)
+void hourForecaster::clearScaleLabels(QGraphicsItem *drawing, const lineChart &curve,
+                                      const QList<QGraphicsItem *> &topLabels) const
+{
+    QList<QRectF> taken;
+    for (const QGraphicsItem *label : topLabels)
+        taken.append(label->mapRectToItem(drawing, textInkRect(label)));
+    const QRectF chart = boundingRect();
+    for (QGraphicsTextItem *label : curve.scaleLabels()) {
+        const QRectF ink = label->mapRectToItem(drawing, textInkRect(label));
+        const QPointF shift = clearingShift(ink, taken, chart | ink);
+        label->moveBy(shift.x(), shift.y());
+        taken.append(label->mapRectToItem(drawing, textInkRect(label)));
+    }
+}
+
+lineChart *hourForecaster::drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels)
 {
     const QList<double> degrees = temperaturesAt(m_root, m_forecast, m_selection.curve);
     auto *curve = new lineChart(drawing);
@@ -137,6 +157,7 @@ void hourForecaster::drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels)
     curve->createChart(degrees);
     curve->setPos(kPlotLeft, 5);
     curve->setOpacity(0.3);
+    return curve;
 }
 
 } // namespace brisquel

@@ -11,6 +11,7 @@
 namespace brisquel {
 
 class AppRoot;
+class lineChart;
 
 /// The small hour-by-hour (or day) chart of a session forecast: rain bars with their maximum,
 /// drops and amounts, hour or day labels, and a faint temperature curve behind. Drawn once,
@@ -45,9 +46,14 @@ protected:
 
 private:
     QGraphicsItem *buildDrawing(const QList<PeriodSpan> &spans);
-    void drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod &p, const PeriodSpan &span,
-                   bool newDay);
-    void drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels);
+    /// Draws one block; returns its hour or day label above the bars, if any.
+    QGraphicsItem *drawBlock(QGraphicsItem *bars, int j, const ForecastPeriod &p,
+                             const PeriodSpan &span, bool newDay);
+    lineChart *drawCurve(QGraphicsItem *drawing, QGraphicsItem *labels);
+    /// Moves the temperature labels that collide with the hour or day labels the least
+    /// distance that clears them.
+    void clearScaleLabels(QGraphicsItem *drawing, const lineChart &curve,
+                          const QList<QGraphicsItem *> &topLabels) const;
 
     AppRoot &m_root;
     int m_width;

@@ -103,7 +103,7 @@ private:
     QUrl m_imageAddress;
     QImage m_weatherImage;
     bool m_tappable = false;
-    TapTracker m_tap{kSessionTap};
+    TapTracker m_tap{kSessionTap, this};
 
     QGraphicsItem *m_background = nullptr;
     QGraphicsObject *m_upper = nullptr;

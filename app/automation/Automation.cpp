@@ -10,6 +10,7 @@
 #include "platform/LocalStore.h"
 #include "platform/Stage.h"
 #include "platform/Tween.h"
+#include "weather/ForecastView.h"
 
 #include <QAbstractGraphicsShapeItem>
 #include <QCoreApplication>
@@ -297,17 +298,41 @@ void Automation::drag(const QPointF &from, const QPointF &to, int durationMs)
 
 namespace {
 
-bool shownOnStage(const QGraphicsItem *item, const QRectF &stageRect, QRectF *visibleRect)
+/// The part of the stage where an item's drawing can be seen: the stage within every clipping
+/// ancestor.
+QRectF clipArea(const QGraphicsItem *item, const QRectF &stageRect)
 {
-    if (!item->isVisible() || item->effectiveOpacity() <= 0.001)
-        return false;
-    QRectF r = item->sceneBoundingRect() & stageRect;
+    QRectF r = stageRect;
     for (const QGraphicsItem *p = item->parentItem(); p && !r.isEmpty(); p = p->parentItem()) {
         if (p->flags() & QGraphicsItem::ItemClipsChildrenToShape)
             r &= p->sceneBoundingRect();
     }
+    return r;
+}
+
+bool shownOnStage(const QGraphicsItem *item, const QRectF &stageRect, QRectF *visibleRect)
+{
+    if (!item->isVisible() || item->effectiveOpacity() <= 0.001)
+        return false;
     *visibleRect = item->sceneBoundingRect();
-    return !r.isEmpty();
+    return !(*visibleRect & clipArea(item, stageRect)).isEmpty();
+}
+
+/// The texts drawn into a chart's tiles that can be seen, as text items named "chartLabel".
+void appendChartLabels(const DrawnLabels &drawn, const QRectF &stageRect, QJsonArray *items)
+{
+    const QRectF area = clipArea(&drawn, stageRect);
+    for (const DrawnLabel &label : drawn.labels()) {
+        const QRectF rect = drawn.mapRectToScene(label.rect);
+        if ((rect & area).isEmpty())
+            continue;
+        items->append(QJsonObject{{QStringLiteral("name"), QStringLiteral("chartLabel")},
+                                  {QStringLiteral("type"), QStringLiteral("text")},
+                                  {QStringLiteral("text"), label.text},
+                                  {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()},
+                                  {QStringLiteral("w"), rect.width()}, {QStringLiteral("h"), rect.height()},
+                                  {QStringLiteral("opacity"), drawn.effectiveOpacity()}});
+    }
 }
 
 QString itemType(const QGraphicsItem *item)
@@ -345,6 +370,10 @@ QJsonArray Automation::itemsJson() const
         QRectF rect;
         if (!shownOnStage(item, stageRect, &rect))
             continue;
+        if (const auto *drawn = dynamic_cast<const DrawnLabels *>(item)) {
+            appendChartLabels(*drawn, stageRect, &items);
+            continue;
+        }
         QString type = itemType(item);
         const QString name = itemName(item);
         if (type.isEmpty() && name.isEmpty())

@@ -1,5 +1,7 @@
 #include "app/base/Taps.h"
 
+#include "platform/ScrollViewport.h"
+
 #include <cmath>
 
 namespace brisquel {
@@ -8,6 +10,11 @@ bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits)
 {
     return elapsedMs <= limits.maxMs && std::abs(moved.x()) <= limits.maxDxPx
         && std::abs(moved.y()) <= limits.maxDyPx;
+}
+
+TapTracker::TapTracker(const TapLimits &limits, QGraphicsItem *target) : m_limits(limits)
+{
+    ScrollViewport::keepTapsWithin(target, QSizeF(limits.maxDxPx, limits.maxDyPx));
 }
 
 void TapTracker::press(const QPointF &scenePos)

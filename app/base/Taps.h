@@ -5,6 +5,8 @@
 
 #include <limits>
 
+class QGraphicsItem;
+
 namespace brisquel {
 
 /// How long (milliseconds) and how far (pixels, per axis) a touch may last and drift between
@@ -22,6 +24,9 @@ bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits);
 class TapTracker {
 public:
     explicit TapTracker(const TapLimits &limits) : m_limits(limits) {}
+    /// Tracks the taps of `target`, which keeps a touch that drifts within the limits from the
+    /// scroll viewports around it.
+    TapTracker(const TapLimits &limits, QGraphicsItem *target);
     void press(const QPointF &scenePos);
     /// Whether the touch-up completes a tap; forgets the touch-down either way.
     bool release(const QPointF &scenePos);

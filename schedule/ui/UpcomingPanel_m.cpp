@@ -119,7 +119,7 @@ protected:
 
 private:
     AppRoot &m_root;
-    TapTracker m_tap{kInfoBlockTap};
+    TapTracker m_tap{kInfoBlockTap, this};
 };
 
 UpcomingPanel_m::UpcomingPanel_m(AppRoot &root, const RaceWeekend &nextRace,

@@ -99,7 +99,7 @@ private:
     int m_index;
     TileColours m_colours;
     _calendarPanel *m_panel;
-    TapTracker m_tap{kCalendarTileTap};
+    TapTracker m_tap{kCalendarTileTap, this};
 };
 
 _calendarPanel::_calendarPanel(AppRoot &root, const RaceData &appData, const QDateTime &todaysDate,
@@ -185,7 +185,10 @@ void _calendarPanel::placeFlag(const QString &itemName)
 
 QRectF _calendarPanel::boundingRect() const
 {
-    return {0, 0, kTileX + kTileWidthPx, kTilePitchPx * m_tiles.size()};
+    // Room below the last tile, a screen high, lets any tile (the last one too) be scrolled to
+    // the top of the list.
+    const qreal room = m_tiles.isEmpty() ? 0 : m_root.stageHeight() - kTilePitchPx;
+    return {0, 0, kTileX + kTileWidthPx, kTilePitchPx * m_tiles.size() + room};
 }
 
 QVariant _calendarPanel::itemChange(GraphicsItemChange change, const QVariant &value)

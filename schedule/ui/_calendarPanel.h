@@ -12,7 +12,8 @@ class AppRoot;
 class DownloadQueue;
 
 /// The season calendar: one tile per race weekend in the order of the race data, the next
-/// race's tile in orange. Tiles stand 93 px apart; the panel builds them once, when it is first
+/// race's tile in orange. Tiles stand 93 px apart, with room below the last one so that any tile
+/// can be scrolled to the top; the panel builds them once, when it is first
 /// placed on a scene, and is kept for later openings.
 class _calendarPanel : public QGraphicsObject {
     Q_OBJECT

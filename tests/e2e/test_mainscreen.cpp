@@ -73,6 +73,8 @@ private slots:
     void entriesWithoutPanelKeepTheScreen();
     void exitEntryEndsTheApp();
     void deactivateEndsTheApp();
+    void smallScreenEndsCleanlyOverABackdropPanel_data();
+    void smallScreenEndsCleanlyOverABackdropPanel();
     void homeScreenTextsDoNotOverlap_data();
     void homeScreenTextsDoNotOverlap();
 };
@@ -310,21 +312,46 @@ void MainScreenTest::deactivateEndsTheApp()
     QCOMPARE(run.dump["exited"].toBool(), true);
 }
 
+void MainScreenTest::smallScreenEndsCleanlyOverABackdropPanel_data()
+{
+    QTest::addColumn<QStringList>("ending");
+    QTest::newRow("script ends") << QStringList{};
+    QTest::newRow("exit entry") << QStringList{"key menu", "wait idle", "tap-item button12"};
+}
+
+void MainScreenTest::smallScreenEndsCleanlyOverABackdropPanel()
+{
+    // The calendar lays the small-screen backdrop beneath the scroll area; the scene's teardown
+    // must not delete it a second time.
+    QFETCH(QStringList, ending);
+    DataServer server(serverArgs(kBeforeAustin));
+    QTemporaryDir store;
+    const AppRun run = runApp(script(QStringList{"dialog-button 0", "key menu", "wait idle", "tap-item button4",
+                                                 "wait idle", "dump DUMP"} + ending),
+                              appArgs(server, store.path(), kBeforeAustin, {"--screen", "320x480", "--dpi", "160"}));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("_calendarPanel"));
+}
+
 void MainScreenTest::homeScreenTextsDoNotOverlap_data()
 {
     QTest::addColumn<QString>("screen");
-    QTest::newRow("800") << "480x800";
-    QTest::newRow("854") << "480x854";
+    QTest::addColumn<QString>("now");
+    QTest::newRow("800") << "480x800" << kBeforeAustin;
+    QTest::newRow("854") << "480x854" << kBeforeAustin;
+    // The day before: the session charts are hourly, their hour labels under the top of the scale.
+    QTest::newRow("hourly charts") << "480x800" << QStringLiteral("2015-04-09T12:00:00Z");
 }
 
 void MainScreenTest::homeScreenTextsDoNotOverlap()
 {
     QFETCH(QString, screen);
-    DataServer server(serverArgs(kBeforeAustin));
+    QFETCH(QString, now);
+    DataServer server(serverArgs(now));
     QTemporaryDir store;
     const QString shot = store.filePath(QStringLiteral("home.png"));
     const AppRun run = runApp(script({"dialog-button 0", "wait idle", "dump DUMP", "screenshot " + shot}),
-                              appArgs(server, store.path(), kBeforeAustin, {"--screen", screen}));
+                              appArgs(server, store.path(), now, {"--screen", screen}));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QList<QJsonObject> shownTexts;
     for (const QJsonValue &v : run.dump["items"].toArray()) {
@@ -333,6 +360,8 @@ void MainScreenTest::homeScreenTextsDoNotOverlap()
             shownTexts << o;
     }
     QVERIFY(shownTexts.size() > 20);
+    // The texts drawn into the charts are among them.
+    QVERIFY(!texts(run.dump, "chartLabel").isEmpty());
     for (int i = 0; i < shownTexts.size(); ++i) {
         for (int j = i + 1; j < shownTexts.size(); ++j) {
             QVERIFY2(!overlaps(shownTexts[i], shownTexts[j]),

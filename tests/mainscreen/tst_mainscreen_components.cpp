@@ -107,6 +107,8 @@ private slots:
     void headerButtons();
     void calendarTilesAndFlags();
     void calendarDropsLateFlags();
+    void calendarInTheMainViewport_data();
+    void calendarInTheMainViewport();
     void homePanel_data();
     void homePanel();
     void homePanelZoomAndTap();
@@ -264,7 +266,7 @@ void MainScreenComponents::mainViewportSizes()
         QCOMPARE(height, size == QLatin1String("big") ? 736.0 : 286.55);
     QCOMPARE(viewport->backdrop() != nullptr, backdrop);
     if (backdrop) {
-        QCOMPARE(viewport->backdrop()->rect(), QRectF(0, 118, 480, 630));
+        QCOMPARE(viewport->backdrop()->boundingRect(), QRectF(0, 118, 480, 630));
         QCOMPARE(viewport->backdrop()->scene(), f.scene());
         // Directly beneath the viewport, and gone again with the next plain sizing.
         QVERIFY(f.scene()->items(QPointF(10, 200)).indexOf(viewport)
@@ -416,6 +418,10 @@ void MainScreenComponents::slideMenuSwipe()
     QVERIFY(menu->isOpen());
     menu->handleRelease(QPointF(200, 449));
     QTRY_COMPARE(menu->x(), 0.0);
+    // The drawer itself takes a tap on its title band.
+    f.tap(QPointF(170, 30));
+    QTest::qWait(450);
+    QVERIFY(menu->isOpen());
     // Opened by a swipe: a tap on the dimmed area closes it.
     f.tap(QPointF(420, 600));
     QTRY_VERIFY(!menu->isOpen());
@@ -549,6 +555,48 @@ void MainScreenComponents::calendarTilesAndFlags()
     QVERIFY(!flagOf(calendar.tile(2)));
     saveShot(f.render(800), QStringLiteral("mainscreen-calendar-tiles.png"));
     f.scene()->removeItem(&calendar);
+}
+
+void MainScreenComponents::calendarInTheMainViewport_data()
+{
+    QTest::addColumn<qreal>("drift");
+    QTest::addColumn<bool>("tapped");
+    QTest::addColumn<qreal>("scrolled");
+    // The tile keeps a touch that drifts up to 30 px vertically; beyond it the list scrolls.
+    QTest::newRow("still") << 0.0 << true << 0.0;
+    QTest::newRow("beyond the scroll's own threshold") << 20.0 << true << 0.0;
+    QTest::newRow("at the tile's limit") << 30.0 << true << 0.0;
+    QTest::newRow("beyond the tile's limit") << 40.0 << false << 40.0;
+}
+
+void MainScreenComponents::calendarInTheMainViewport()
+{
+    QFETCH(qreal, drift);
+    QFETCH(bool, tapped);
+    QFETCH(qreal, scrolled);
+    SceneFixture f;
+    QVERIFY(f.startServer());
+    const RaceData data = RaceData::parse(f.fetch(QStringLiteral("MotoGP/raceData_2015.xml")));
+    QVERIFY(data.weekendCount() > 10);
+    auto *viewport = new MainViewport(f.root);
+    f.scene()->addItem(viewport);
+    viewport->setPos(0, 64);
+    _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
+    viewport->place(&calendar, 0);
+    viewport->toggleViewportSize(QStringLiteral("big"), true);
+
+    // Every weekend's tile, the last ones too, can be scrolled to the top of the list.
+    for (int i = 0; i < calendar.tileCount(); ++i) {
+        viewport->scrollTo(_calendarPanel::kTilePitchPx * i);
+        QCOMPARE(calendar.tile(i)->scenePos().y(), 64.0);
+    }
+
+    viewport->scrollTo(0);
+    QSignalSpy taps(&calendar, &_calendarPanel::tileTapped);
+    f.drag(QPointF(300, 64 + 93 + 40), QPointF(300, 64 + 93 + 40 - drift));
+    QCOMPARE(taps.count(), tapped ? 1 : 0);
+    QCOMPARE(viewport->scrollPosition(), scrolled);
+    viewport->clear();
 }
 
 void MainScreenComponents::calendarDropsLateFlags()

@@ -340,6 +340,34 @@ private slots:
         QFETCH(bool, tap);
         QCOMPARE(isTap(ms, moved, kSessionTap), tap);
     }
+
+    void clearingShifts_data()
+    {
+        // A chart 157 x 68 with a row of hour labels 14 high across its top right.
+        QTest::addColumn<QRectF>("label");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QPointF>("shift");
+        const QRectF chart(0, 0, 157, 68);
+        QTest::newRow("clear: stays") << QRectF(0, 20, 20, 12) << chart << QPointF(0, 0);
+        QTest::newRow("over the hours: the least move is down")
+            << QRectF(130, 4, 20, 12) << chart << QPointF(0, 12);
+        QTest::newRow("left of the hours: the least move is left")
+            << QRectF(22, 2, 20, 20) << chart << QPointF(-13, 0);
+        QTest::newRow("no room below: sideways") << QRectF(130, 4, 20, 12) << QRectF(0, 0, 157, 20)
+                                                 << QPointF(-121, 0);
+        QTest::newRow("no room at all: stays") << QRectF(30, 4, 20, 12) << QRectF(27, 0, 130, 16)
+                                               << QPointF(0, 0);
+    }
+    void clearingShifts()
+    {
+        QFETCH(QRectF, label);
+        QFETCH(QRectF, bounds);
+        QFETCH(QPointF, shift);
+        QList<QRectF> hours;
+        for (double x = 27; x < 157; x += 16)
+            hours << QRectF(x + 2, 2, 12, 14);
+        QCOMPARE(clearingShift(label, hours, bounds), shift);
+    }
 };
 
 QTEST_APPLESS_MAIN(ForecastRulesTest)
