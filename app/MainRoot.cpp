@@ -94,6 +94,7 @@ main::~main()
     // The kept panels live outside the content area between openings; they are the root's.
     delete m_upcomingPanel;
     delete m_calendarPanel;
+    delete m_newRadar;
     // The scene owns the main viewport once it is placed; a start that never got so far (the race
     // data unreachable) leaves it to the root.
     if (!m_mainViewport->scene())

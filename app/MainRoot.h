@@ -7,6 +7,7 @@
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
 #include "weather/Forecast.h"
+#include "weather/RadarLoader.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,6 +55,7 @@ public:
     void setUpcomingPanel();
     void calendarHandler();
     void killCalendarPanel();
+    void radarhandler();
     void onBackKey();
     void onMenuKey();
     void exitApp();
@@ -127,6 +129,7 @@ private:
     QPointer<UpcomingPanel_m> m_upcomingPanel;
     QPointer<UpcomingPanel_m> m_upcomingPanelOnStage;
     QPointer<_calendarPanel> m_calendarPanel;
+    QPointer<RadarLoader> m_newRadar; ///< the last radar opened, stopped but kept until the next
     bool m_viaCalendarPanel = false;
     bool m_trackViaCalendar = false;
     bool m_returnToTrackInfo = false;

@@ -11,6 +11,7 @@
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
 #include "schedule/ui/gpHeader.h"
+#include "weather/RadarRules.h"
 
 #include <QDebug>
 
@@ -84,10 +85,22 @@ void main::setTrackInfo(int raceIndex)
     qInfo() << "track info requested for race" << m_previousTrackInfo;
 }
 
+void main::radarhandler()
+{
+    m_mainViewport->clear();
+    delete m_newRadar; // stopped by the close-all before this opening
+    const QUrl base = m_settings.radarBase.isEmpty() ? dataServerBase() : m_settings.radarBase;
+    m_newRadar = new RadarLoader(*this, base, m_nextRace.lat, m_nextRace.lon, stageWidth(), kRadarImageHeightPx);
+    m_mainViewport->place(m_newRadar, 3);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
+}
+
 void main::killOpenPanels()
 {
     if (zoomOpen())
         closeZoom();
+    if (m_newRadar)
+        m_newRadar->killRadar();
     if (m_viaCalendarPanel)
         killCalendarPanel();
     m_mainViewport->clear();
@@ -100,7 +113,7 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    if (menuNumber != 7 && menuNumber != 4 && menuNumber != 12) {
+    if (menuNumber != 7 && menuNumber != 4 && menuNumber != 5 && menuNumber != 12) {
         // The other panels are not part of the app yet. Closing the open panels for them would
         // leave an empty screen, so the choice only closes the menu.
         qInfo() << "menu entry" << menuNumber << "has no panel yet";
@@ -114,6 +127,8 @@ void main::buttonClick(int menuNumber)
         setUpcomingPanel();
     else if (menuNumber == 4)
         calendarHandler();
+    else if (menuNumber == 5)
+        radarhandler();
     else
         handleDeactivate();
 }

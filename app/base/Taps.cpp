@@ -2,6 +2,8 @@
 
 #include "platform/ScrollViewport.h"
 
+#include <QGraphicsSceneMouseEvent>
+
 #include <cmath>
 
 namespace brisquel {
@@ -28,6 +30,18 @@ bool TapTracker::release(const QPointF &scenePos)
     const bool tap = m_down.isValid() && isTap(m_down.elapsed(), scenePos - m_downPos, m_limits);
     m_down.invalidate();
     return tap;
+}
+
+void TapSurface::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    m_tap.press(event->scenePos());
+    event->accept();
+}
+
+void TapSurface::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_tap.release(event->scenePos()))
+        tapped();
 }
 
 } // namespace brisquel

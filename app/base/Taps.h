@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QGraphicsObject>
 #include <QPointF>
 
 #include <limits>
@@ -35,6 +36,22 @@ private:
     TapLimits m_limits;
     QElapsedTimer m_down;
     QPointF m_downPos;
+};
+
+/// A drawn item that reacts to taps: it takes every touch-down and calls tapped() on a touch-up
+/// within its limits.
+class TapSurface : public QGraphicsObject {
+public:
+    explicit TapSurface(const TapLimits &limits, QGraphicsItem *parent = nullptr)
+        : QGraphicsObject(parent), m_tap(limits, this) {}
+
+protected:
+    virtual void tapped() = 0;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    TapTracker m_tap;
 };
 
 } // namespace brisquel

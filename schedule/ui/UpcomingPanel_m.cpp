@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -89,9 +88,9 @@ QGraphicsTextItem *named(QGraphicsTextItem *field, const QString &name, const QP
 
 /// The information block: a tap on it (at most 200 ms, 15 px sideways, 5 px up or down) opens
 /// the track info of the next race.
-class UpcomingPanel_m::InfoBlock : public QGraphicsObject {
+class UpcomingPanel_m::InfoBlock : public TapSurface {
 public:
-    InfoBlock(AppRoot &root, QGraphicsItem *parent) : QGraphicsObject(parent), m_root(root)
+    InfoBlock(AppRoot &root, QGraphicsItem *parent) : TapSurface(kInfoBlockTap, parent), m_root(root)
     {
         setObjectName(QStringLiteral("upcoming_panel"));
     }
@@ -106,20 +105,10 @@ public:
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        if (m_tap.release(event->scenePos()))
-            m_root.buttonClick(1);
-    }
+    void tapped() override { m_root.buttonClick(1); }
 
 private:
     AppRoot &m_root;
-    TapTracker m_tap{kInfoBlockTap, this};
 };
 
 UpcomingPanel_m::UpcomingPanel_m(AppRoot &root, const RaceWeekend &nextRace,

@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -55,10 +54,10 @@ QGraphicsTextItem *namedText(QGraphicsTextItem *field, const char *name, qreal x
 } // namespace
 
 /// One weekend's tile "tile_<index>": the gradient bands and the texts. A tap reports its index.
-class _calendarPanel::Tile : public QGraphicsObject {
+class _calendarPanel::Tile : public TapSurface {
 public:
     Tile(int index, bool nextRace, _calendarPanel *panel)
-        : QGraphicsObject(panel), m_index(index), m_colours(calendarTileColours(nextRace)),
+        : TapSurface(kCalendarTileTap, panel), m_index(index), m_colours(calendarTileColours(nextRace)),
           m_panel(panel)
     {
         setObjectName(QStringLiteral("tile_%1").arg(index));
@@ -84,22 +83,12 @@ public:
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        if (m_tap.release(event->scenePos()))
-            emit m_panel->tileTapped(m_index);
-    }
+    void tapped() override { emit m_panel->tileTapped(m_index); }
 
 private:
     int m_index;
     TileColours m_colours;
     _calendarPanel *m_panel;
-    TapTracker m_tap{kCalendarTileTap, this};
 };
 
 _calendarPanel::_calendarPanel(AppRoot &root, const RaceData &appData, const QDateTime &todaysDate,

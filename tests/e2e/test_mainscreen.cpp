@@ -71,6 +71,7 @@ private slots:
     void backKeyChainAndExit();
     void keysWaitForTheScreen();
     void entriesWithoutPanelKeepTheScreen();
+    void radarEntryLoopsOverTheNextCircuit();
     void exitEntryEndsTheApp();
     void deactivateEndsTheApp();
     void smallScreenEndsCleanlyOverABackdropPanel_data();
@@ -289,6 +290,35 @@ void MainScreenTest::entriesWithoutPanelKeepTheScreen()
     QCOMPARE(run.dump["menuOpen"].toBool(), false);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
     QVERIFY(!texts(run.dump, "trackName_txt").isEmpty());
+}
+
+void MainScreenTest::radarEntryLoopsOverTheNextCircuit()
+{
+    DataServer server(serverArgs(kBeforeAustin));
+    QTemporaryDir store;
+    const QString openRadar = QStringLiteral("key menu\nwait idle\ntap-item button5\nwait idle 20000");
+    const AppRun run = runApp(script({"dialog-button 0", openRadar, "sleep 1300", "dump DUMP", openRadar, "dump DUMP",
+                                      "key back", "wait idle", "dump DUMP"}),
+                              appArgs(server, store.path(), kBeforeAustin));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dumps.size(), 3);
+    QCOMPARE(run.dumps[0]["panel"].toString(), QStringLiteral("RadarLoader"));
+    QCOMPARE(text(run.dumps[0], "titlefield"), QStringLiteral("Switch infrared satellite / visible satellite"));
+    QCOMPARE(firstItem(run.dumps[0], "frameLayer")["y"].toDouble(), firstItem(run.dumps[0], "baseImage")["y"].toDouble());
+    QCOMPARE(firstItem(run.dumps[0], "baseImage")["w"].toDouble(), 474.0);
+    const QStringList radar = server.loggedTargets().filter(QStringLiteral("/cgi-bin/WUBLAST?"));
+    QCOMPARE(radar.size(), 12); // opened twice: six images each
+    for (const QString &target : radar)
+        QVERIFY2(target.startsWith(QStringLiteral("/cgi-bin/WUBLAST?lat=30.1328&lon=-97.6411&radius=45&width=474&height=693&key=sat_ir4&")),
+                 qPrintable(target));
+    QCOMPARE(run.dumps[1]["panel"].toString(), QStringLiteral("RadarLoader"));
+    QCOMPARE(run.dumps[2]["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    QStringList radarHits;
+    for (const QJsonValue &hit : run.dump["analytics"].toArray()) {
+        if (hit["page"].toString() == QLatin1String("Radar") || hit["label"].toString() == QLatin1String("Radar"))
+            radarHits << hit["type"].toString();
+    }
+    QCOMPARE(radarHits, (QStringList{"pageview", "event", "pageview", "event"}));
 }
 
 void MainScreenTest::exitEntryEndsTheApp()

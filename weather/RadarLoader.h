@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+class QGraphicsPixmapItem;
+class QTimer;
+
+namespace brisquel {
+
+class AppRoot;
+class DownloadQueue;
+class ShiftLoadbar;
+
+/// The rain radar: a background map of the next race's circuit and five satellite frames of the
+/// image service looping over it once a second, range rings around the circuit, and a bar at the
+/// top that switches between the infrared and the visible layer. Built anew at every opening and
+/// stopped by killRadar when another panel opens.
+class RadarLoader : public QGraphicsObject {
+    Q_OBJECT
+public:
+    /// Starts the first load (layer "sat_ir4") at once. `radarBase` ends in "/"; `lat` and `lon`
+    /// are the race record's texts.
+    RadarLoader(AppRoot &root, const QUrl &radarBase, const QString &lat, const QString &lon,
+                int stageWidth, int imageHeight, QGraphicsItem *parent = nullptr);
+    ~RadarLoader() override;
+
+    /// Stops the loop and the downloads for good; safe to call again.
+    void killRadar();
+
+    /// The layer of the next switch, the next frame to show (4 down to 0, -1 before a restart)
+    /// and whether the panel was closed.
+    QString currentLayer() const { return m_currentLayer; }
+    int frameNumber() const { return m_frameNumber; }
+    bool isShutDown() const { return m_shutDown; }
+    bool isAnimating() const;
+    /// The downloads "radarQueue", the loading bar while it is shown, the frame layer.
+    DownloadQueue *queue() const { return m_queue; }
+    ShiftLoadbar *loadbar() const { return m_loadbar; }
+    QGraphicsPixmapItem *frameLayer() const { return m_frameLayer; }
+    /// The frame shown last, -1 before the first tick of a load.
+    int shownFrame() const { return m_shownFrame; }
+
+    /// One step of the loop, as the frame timer runs it.
+    void frameTick();
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    class SelectionBar;
+    class RangeRings;
+    void load(const QString &layer);
+    void showRadar();
+    void switchLayer();
+    void clearShown();
+    QPixmap downloadedPicture(const QString &itemName) const;
+
+    AppRoot &m_root;
+    QUrl m_base;
+    QString m_lat, m_lon;
+    int m_stageWidth;
+    int m_imageHeight;
+    QString m_currentLayer;
+    int m_frameNumber = 4;
+    int m_shownFrame = -1;
+    bool m_shutDown = false;
+    QTimer *m_timer;
+    DownloadQueue *m_queue;
+    ShiftLoadbar *m_loadbar = nullptr;
+    QGraphicsPixmapItem *m_frameLayer = nullptr;
+    QList<QPixmap> m_frames; ///< by frame number; null for a frame that did not arrive
+};
+
+} // namespace brisquel
