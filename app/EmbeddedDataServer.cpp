@@ -27,11 +27,13 @@ QString EmbeddedDataServer::program()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-dataserver"));
 }
 
-void EmbeddedDataServer::start(const QDateTime &now)
+void EmbeddedDataServer::start(const QDateTime &now, const QString &seasonShift)
 {
     QStringList args{QStringLiteral("--port"), QStringLiteral("0")};
     if (now.isValid())
-        args << QStringLiteral("--now") << now.toUTC().toString(Qt::ISODate);
+        args << QStringLiteral("--now") << now.toUTC().toString(Qt::ISODateWithMs);
+    if (!seasonShift.isEmpty())
+        args << QStringLiteral("--season-shift") << seasonShift;
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX

@@ -3,6 +3,7 @@
 #include "dataserver/ServerOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace brisquel {
 
@@ -24,7 +25,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Brisquel: the weather of the next Grand Prix weekend."));
-    parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption dataServer(QStringLiteral("data-server"), QStringLiteral("Base address of the data server."), QStringLiteral("URL"));
     const QCommandLineOption yrBase(QStringLiteral("yr-base"), QStringLiteral("Base address of the forecast service."), QStringLiteral("URL"));
     const QCommandLineOption radarBase(QStringLiteral("radar-base"), QStringLiteral("Base address of the radar image service."), QStringLiteral("URL"));
@@ -36,14 +37,19 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
     const QCommandLineOption platformVersion(QStringLiteral("platform-version"), QStringLiteral("Platform version text."), QStringLiteral("TEXT"));
     const QCommandLineOption launchInfo(QStringLiteral("launch-info"), QStringLiteral("Start as if from a notification."), QStringLiteral("VALUE"));
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Run an automation script."), QStringLiteral("FILE"));
+    const QCommandLineOption seasonShift(QStringLiteral("season-shift"), QStringLiteral("Passed to the embedded data server: auto, none or DAYS (a whole number of weeks)."), QStringLiteral("auto|none|DAYS"));
+    const QCommandLineOption freezeClock(QStringLiteral("freeze-clock"), QStringLiteral("The clock stands still at --now."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Log every event, dialog and analytics hit."));
     parser.addOptions({dataServer, yrBase, radarBase, collector, storeDir, now, screen, dpi,
-                       platformVersion, launchInfo, script});
+                       platformVersion, launchInfo, script, seasonShift, freezeClock, verbose, help});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        *error = parser.helpText();
+    if (parser.isSet(help)) {
+        // Read before any application object exists, which would give the program's name.
+        *error = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                           QFileInfo(arguments.value(0)).fileName());
         return std::nullopt;
     }
 
@@ -89,6 +95,22 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
         s.platformVersion = parser.value(platformVersion);
     s.launchInfo = parser.value(launchInfo);
     s.script = parser.value(script);
+    s.verbose = parser.isSet(verbose);
+    s.freezeClock = parser.isSet(freezeClock);
+    if (s.freezeClock && !s.now) {
+        *error = QStringLiteral("--freeze-clock: needs --now");
+        return std::nullopt;
+    }
+    if (parser.isSet(seasonShift)) {
+        dataserver::ServerOptions checked;
+        if (!dataserver::readSeasonShift(parser.value(seasonShift), &checked, error))
+            return std::nullopt;
+        if (!s.usesEmbeddedServer()) {
+            *error = QStringLiteral("--season-shift: only for the embedded data server, not with --data-server");
+            return std::nullopt;
+        }
+        s.seasonShift = parser.value(seasonShift);
+    }
     // Without a data server of its own choosing the app runs the stand-in one for every service.
     if (!s.dataServer.isEmpty()) {
         if (s.yrBase.isEmpty())

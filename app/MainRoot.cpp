@@ -51,7 +51,7 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
       m_queue(new DownloadQueue(QStringLiteral("Application data"), this))
 {
     if (settings.now)
-        setClock(*settings.now);
+        setClock(*settings.now, settings.freezeClock);
     m_todaysDate = now();
     QGraphicsScene *scene = stage->scene();
 
@@ -126,7 +126,7 @@ void main::startWithServices()
         qWarning().noquote() << "stand-in data server not started:" << reason;
         appDataErrorHandler();
     });
-    m_embeddedServer->start(m_settings.now.value_or(QDateTime()));
+    m_embeddedServer->start(m_settings.now.value_or(QDateTime()), m_settings.seasonShift);
 }
 
 void main::init()

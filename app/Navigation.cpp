@@ -7,6 +7,7 @@
 #include "app/SlideMenu.h"
 #include "news/BrowserHost.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
@@ -82,7 +83,7 @@ void main::setTrackInfo(int raceIndex)
     // The circuit information panel comes with the results data service; until then the request
     // is only remembered for the way back.
     m_previousTrackInfo = raceIndex < 0 ? m_nextRaceXMLPos : raceIndex;
-    qInfo() << "track info requested for race" << m_previousTrackInfo;
+    qCInfo(eventLog) << "track info requested for race" << m_previousTrackInfo;
 }
 
 void main::radarhandler()
@@ -116,7 +117,7 @@ void main::buttonClick(int menuNumber)
     if (menuNumber != 7 && menuNumber != 4 && menuNumber != 5 && menuNumber != 12) {
         // The other panels are not part of the app yet. Closing the open panels for them would
         // leave an empty screen, so the choice only closes the menu.
-        qInfo() << "menu entry" << menuNumber << "has no panel yet";
+        qCInfo(eventLog) << "menu entry" << menuNumber << "has no panel yet";
         return;
     }
     killOpenPanels();

@@ -1,8 +1,9 @@
 #include "app/LaunchSettings.h"
 #include "app/MainRoot.h"
 #include "app/automation/Automation.h"
-#include "app/base/Fonts.h"
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
@@ -10,21 +11,28 @@
 
 int main(int argc, char *argv[])
 {
+    // The options are read before the application object, which needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const std::optional<brisquel::LaunchSettings> settings =
+            brisquel::LaunchSettings::parse(arguments, &error);
+    if (!settings && brisquel::helpAsked(argc, argv))
+        return brisquel::printUsage(qPrintable(error));
+    if (!settings) {
+        QTextStream(stderr) << error << '\n';
+        return 2;
+    }
+    brisquel::setVerboseLog(settings->verbose);
+    brisquel::ensureRuntimeDir();
+
     // The in-app browser's engine, loaded later, shares the window's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisquel"));
     QApplication::setOrganizationDomain(QStringLiteral(BRISQUEL_APP_ID));
     QApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
-
-    QString error;
-    const std::optional<brisquel::LaunchSettings> settings =
-            brisquel::LaunchSettings::parse(QApplication::arguments(), &error);
-    if (!settings) {
-        QTextStream(stderr) << error << '\n';
-        return error.startsWith(QLatin1String("Usage:")) ? 0 : 2; // help asked for, or a bad option
-    }
-    brisquel::Fonts::registerAll();
 
     brisquel::DeviceFacts facts = brisquel::DeviceFacts::fromSystem();
     facts.fullScreen = settings->screen;

@@ -15,7 +15,7 @@ QDateTime parseMoment(const QString &text)
     return moment.toUTC();
 }
 
-static bool readShift(const QString &text, ServerOptions *options, QString *error)
+bool readSeasonShift(const QString &text, ServerOptions *options, QString *error)
 {
     if (text == QLatin1String("auto")) {
         options->shift = ServerOptions::Shift::Auto;
@@ -87,7 +87,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
         *error = QStringLiteral("data folder is not a readable folder: %1").arg(options.dataDir);
         return std::nullopt;
     }
-    if (!readShift(parser.value(shift), &options, error))
+    if (!readSeasonShift(parser.value(shift), &options, error))
         return std::nullopt;
     if (parser.isSet(now)) {
         options.now = parseMoment(parser.value(now));

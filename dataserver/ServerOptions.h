@@ -27,6 +27,10 @@ struct ServerOptions {
 std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, const QString &defaultDataDir,
                                                 QString *error);
 
+// Reads a --season-shift value (auto, none or a whole number of weeks in days) into options; on a
+// mistake returns false with a message in error.
+bool readSeasonShift(const QString &text, ServerOptions *options, QString *error);
+
 // An ISO 8601 moment; without a zone it is read as UTC.
 QDateTime parseMoment(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "platform/Analytics.h"
 
 #include "platform/DownloadQueue.h"
+#include "platform/Log.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,7 +50,7 @@ void Analytics::send(const Hit &hit)
 {
     m_hits.append(hit);
     const QJsonObject body = hitBody(m_account, hit);
-    qInfo().noquote() << "analytics" << QJsonDocument(body).toJson(QJsonDocument::Compact);
+    qCInfo(eventLog).noquote() << "analytics" << QJsonDocument(body).toJson(QJsonDocument::Compact);
     if (!m_collector.isValid() || m_collector.isEmpty())
         return;
     QNetworkRequest request(m_collector);

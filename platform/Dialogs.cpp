@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/DialogLayout.h"
+#include "platform/Log.h"
 #include "platform/Stage.h"
 
 #include <QFont>
@@ -75,7 +76,7 @@ int NativeDialogs::alert(const QString &title, const QString &htmlMessage, const
     record.cancelable = cancelable;
     m_dialogs.append(record);
     m_handlers.insert(record.id, {{}, std::move(onClose)});
-    qInfo().noquote() << "dialog" << record.id << "alert:" << title;
+    qCInfo(eventLog).noquote() << "dialog" << record.id << "alert:" << title;
     present(record);
     emit dialogShown(record.id);
     return record.id;
@@ -93,7 +94,7 @@ int NativeDialogs::list(const QString &title, const QStringList &items, const QS
     record.cancelable = cancelable;
     m_dialogs.append(record);
     m_handlers.insert(record.id, {std::move(onPick), std::move(onClose)});
-    qInfo().noquote() << "dialog" << record.id << "list:" << title;
+    qCInfo(eventLog).noquote() << "dialog" << record.id << "list:" << title;
     present(record);
     emit dialogShown(record.id);
     return record.id;

@@ -1,5 +1,7 @@
 #include "platform/Stage.h"
 
+#include "platform/Log.h"
+
 #include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -190,7 +192,7 @@ void Stage::exitNow(int code)
 
 void Stage::dispatchEvent(const QString &name)
 {
-    qInfo().noquote() << "stage event" << name;
+    qCInfo(eventLog).noquote() << "stage event" << name;
     m_events.append(name);
     emit stageEvent(name);
 }
@@ -338,7 +340,7 @@ void Stage::setForeground(bool on)
     if (on == m_inForeground)
         return;
     m_inForeground = on;
-    qInfo() << (on ? "app in the foreground" : "app left the foreground");
+    qCInfo(eventLog) << (on ? "app in the foreground" : "app left the foreground");
     if (on)
         emit activated();
     else

@@ -46,7 +46,8 @@ const QHash<QString, int> &argumentCounts()
             {QStringLiteral("drag"), 5},       {QStringLiteral("tap-item"), 1},
             {QStringLiteral("key"), 1},        {QStringLiteral("deactivate"), 0},
             {QStringLiteral("dialog-pick"), 1}, {QStringLiteral("dialog-button"), 1},
-            {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("screenshot"), 1},
+            {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("dialog-dismiss"), 0},
+            {QStringLiteral("screenshot"), 1},
             {QStringLiteral("dump"), 1},       {QStringLiteral("quit"), 0},
     };
     return counts;
@@ -206,6 +207,11 @@ void Automation::runNext()
         finishCommand();
     } else if (verb == QLatin1String("deactivate")) {
         stage->injectDeactivate();
+        finishCommand();
+    } else if (verb == QLatin1String("dialog-dismiss")) {
+        // Whatever is open (the what's-new dialog of a first start, say) goes; nothing open is fine.
+        for (int i = 0; i < 10 && dialogs->hasOpenDialog() && dialogs->pressButton(0); ++i) {
+        }
         finishCommand();
     } else if (verb.startsWith(QLatin1String("dialog-"))) {
         const bool answered = verb == QLatin1String("dialog-pick")     ? dialogs->pick(int(num(0)))

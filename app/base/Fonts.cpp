@@ -8,14 +8,30 @@ namespace brisquel::Fonts {
 
 namespace {
 
-const char *const kFaceFiles[] = {
+enum Face { Thin, Light, LightItalic, Regular, MediumItalic, Black, BlackItalic, FaceCount };
+
+const char *const kFaceFiles[FaceCount] = {
     "Roboto-Thin.ttf",         "Roboto-Light.ttf", "Roboto-LightItalic.ttf", "Roboto-Regular.ttf",
     "Roboto-MediumItalic.ttf", "Roboto-Black.ttf", "Roboto-BlackItalic.ttf",
 };
 
-QFont face(QFont::Weight weight, bool italic, int pixelSize)
+/// Adds one embedded face to the font database on its first use: loading a face costs, and a
+/// screen uses only a few of them.
+bool registerFace(Face face)
 {
-    registerAll();
+    static int registered[FaceCount] = {}; // 0 not yet, 1 loaded, -1 failed
+    if (registered[face] == 0) {
+        const QString path = QStringLiteral(":/fonts/") + QLatin1String(kFaceFiles[face]);
+        registered[face] = QFontDatabase::addApplicationFont(path) < 0 ? -1 : 1;
+        if (registered[face] < 0)
+            qWarning() << "Fonts: could not load" << path;
+    }
+    return registered[face] > 0;
+}
+
+QFont face(Face file, QFont::Weight weight, bool italic, int pixelSize)
+{
+    registerFace(file);
     QFont font(family());
     font.setWeight(weight);
     font.setItalic(italic);
@@ -28,18 +44,10 @@ QFont face(QFont::Weight weight, bool italic, int pixelSize)
 
 bool registerAll()
 {
-    static const bool allLoaded = [] {
-        bool ok = true;
-        for (const char *file : kFaceFiles) {
-            const QString path = QStringLiteral(":/fonts/") + QLatin1String(file);
-            if (QFontDatabase::addApplicationFont(path) < 0) {
-                qWarning() << "Fonts: could not load" << path;
-                ok = false;
-            }
-        }
-        return ok;
-    }();
-    return allLoaded;
+    bool ok = true;
+    for (int f = 0; f < FaceCount; ++f)
+        ok = registerFace(Face(f)) && ok;
+    return ok;
 }
 
 QString family()
@@ -47,12 +55,12 @@ QString family()
     return QStringLiteral("Roboto");
 }
 
-QFont thin(int pixelSize) { return face(QFont::Thin, false, pixelSize); }
-QFont light(int pixelSize) { return face(QFont::Light, false, pixelSize); }
-QFont lightItalic(int pixelSize) { return face(QFont::Light, true, pixelSize); }
-QFont regular(int pixelSize) { return face(QFont::Normal, false, pixelSize); }
-QFont mediumItalic(int pixelSize) { return face(QFont::Medium, true, pixelSize); }
-QFont heavy(int pixelSize) { return face(QFont::Black, false, pixelSize); }
-QFont blackItalic(int pixelSize) { return face(QFont::Black, true, pixelSize); }
+QFont thin(int pixelSize) { return face(Thin, QFont::Thin, false, pixelSize); }
+QFont light(int pixelSize) { return face(Light, QFont::Light, false, pixelSize); }
+QFont lightItalic(int pixelSize) { return face(LightItalic, QFont::Light, true, pixelSize); }
+QFont regular(int pixelSize) { return face(Regular, QFont::Normal, false, pixelSize); }
+QFont mediumItalic(int pixelSize) { return face(MediumItalic, QFont::Medium, true, pixelSize); }
+QFont heavy(int pixelSize) { return face(Black, QFont::Black, false, pixelSize); }
+QFont blackItalic(int pixelSize) { return face(BlackItalic, QFont::Black, true, pixelSize); }
 
 } // namespace brisquel::Fonts

@@ -4,11 +4,11 @@
 
 namespace brisquel {
 
-/// The app's embedded Roboto faces. Every face function registers the embedded files on first
-/// use, so callers never see a fallback family because they forgot registerAll().
+/// The app's embedded Roboto faces. Every face function registers its embedded file on first
+/// use, so callers never see a fallback family and faces nobody uses are never loaded.
 namespace Fonts {
 
-/// Adds the embedded Roboto files to the application font database (once; later calls do nothing).
+/// Adds every embedded Roboto file to the application font database (each once).
 /// Returns false when a file could not be loaded (the faces then fall back to the system's sans).
 bool registerAll();
 

@@ -46,9 +46,10 @@ void DefaultUtils::startAnalytics(const QString &account, const QUrl &collector)
     m_analytics = std::make_unique<Analytics>(account, collector);
 }
 
-void DefaultUtils::setClock(const QDateTime &start)
+void DefaultUtils::setClock(const QDateTime &start, bool frozen)
 {
     m_clockStart = start;
+    m_clockFrozen = frozen;
     m_clockRunning.start();
 }
 
@@ -56,7 +57,7 @@ QDateTime DefaultUtils::now() const
 {
     if (!m_clockStart.isValid())
         return QDateTime::currentDateTime();
-    return m_clockStart.addMSecs(m_clockRunning.elapsed());
+    return m_clockFrozen ? m_clockStart : m_clockStart.addMSecs(m_clockRunning.elapsed());
 }
 
 void DefaultUtils::translateCalendarNames()

@@ -40,8 +40,8 @@ public:
 
     /// Starts the usage-analytics client for an account (collector may be empty: log only).
     void startAnalytics(const QString &account, const QUrl &collector);
-    /// The clock starts at `start` and runs on from there.
-    void setClock(const QDateTime &start);
+    /// The clock starts at `start` and runs on from there, or stands still there when `frozen`.
+    void setClock(const QDateTime &start, bool frozen = false);
     void setDataServerBase(const QUrl &base) { m_dataServerBase = base; }
     /// Fills the weekday and month name tables from the loaded catalogue.
     void translateCalendarNames();
@@ -93,6 +93,7 @@ private:
     QUrl m_dataServerBase;
     QDateTime m_clockStart;
     QElapsedTimer m_clockRunning;
+    bool m_clockFrozen = false;
     ForecastDocument m_currentForecast;
     std::optional<int> m_nextRaceOffset;
     QStringList m_dayNames, m_dayNamesFull, m_monthNamesFull;

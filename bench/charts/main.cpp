@@ -3,6 +3,7 @@
 //
 //   brisquel-bench-charts [runs]
 #include "app/utils/DefaultUtils.h"
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 #include "weather/Forecast.h"
@@ -86,6 +87,9 @@ void reportPart(QTextStream &out, const QString &what, double ms)
 
 int main(int argc, char **argv)
 {
+    if (helpAsked(argc, argv))
+        return printUsage("Usage: brisquel-bench-charts [runs]\nPrints the median time to build and rasterise "
+                          "the week chart and one session forecast, against one 60 Hz frame.");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include "app/MainRoot.h"
 #include "app/MainViewport.h"
 #include "app/base/Fonts.h"
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 
@@ -66,6 +67,9 @@ void measure(main &root, Stage &stage)
 
 int main(int argc, char *argv[])
 {
+    if (helpAsked(argc, argv))
+        return printUsage("Usage: bench-mainscreen\nPrints the median time to render one frame of the scrolling "
+                          "home screen and the peak memory after home, calendar and home again.");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Fonts::registerAll();

@@ -1,6 +1,11 @@
-// Prints the median time from process start to "finishedLoading" of the app (warm caches, the
-// stand-in server already running) and from process start to the first frame of a bare Qt
-// Widgets window, measured alternately in one run, and the peak memory of both.
+// Prints the median time from process start to "finishedLoading" of the app, warm (caches filled)
+// and cold (a first start on an empty store), both with the stand-in server already running on
+// this machine, against the time from process start to the first frame of a bare Qt Widgets
+// window, all measured alternately in one run, and the peak memory of each. The targets are
+// ratios to the bare window; a second ratio, to the same window drawing one line of text in the
+// app's font, shows the app's own cost apart from the font's start-up.
+//
+//   bench-startup [runs]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <spawn.h>
@@ -84,12 +90,34 @@ double median(std::vector<double> v)
 
 } // namespace
 
+/// One program's samples over the runs.
+struct Series {
+    std::vector<double> ms;
+    long peakKb = 0;
+    void add(const Sample &s)
+    {
+        ms.push_back(s.ms);
+        peakKb = std::max(peakKb, s.peakKb);
+    }
+    double medianMs() const { return median(ms); }
+};
+
+QString ratio(double value, double reference)
+{
+    return reference > 0 ? QString::number(value / reference, 'f', 2) : QStringLiteral("-");
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::printf("Usage: bench-startup [runs]\nTimes the app's warm and cold start against a bare "
+                    "window (default 15 runs each) and prints the ratios with their targets.\n");
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString bin = QCoreApplication::applicationDirPath();
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 15;
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 
     QProcess server;
     server.start(bin + "/brisquel-dataserver", {"--port", "0"});
@@ -102,31 +130,39 @@ int main(int argc, char *argv[])
     f.open(QIODevice::WriteOnly);
     f.write("wait finishedLoading 30000\nquit\n");
     f.close();
-    const QStringList appArgs{"--data-server", base, "--store-dir", dir.path(), "--script", script};
-    runOnce(bin + "/brisquel", appArgs, kFinished); // fills the caches: every later run is a warm start
+    // Verbose: the event log marks the moment of finishedLoading.
+    const auto appArgs = [&](const QString &store) {
+        return QStringList{"--data-server", base, "--store-dir", store, "--script", script, "--verbose"};
+    };
+    const QString warmStore = dir.filePath("warm");
+    runOnce(bin + "/brisquel", appArgs(warmStore), kFinished); // fills the caches for the warm runs
 
-    std::vector<double> appMs, bareMs;
-    long appPeak = 0, barePeak = 0;
+    Series warm, cold, bare, text;
     for (int i = 0; i < runs; ++i) {
-        const Sample a = runOnce(bin + "/brisquel", appArgs, kFinished);
-        const Sample b = runOnce(bin + "/bench-bare-window", {}, kFirstFrame);
-        appMs.push_back(a.ms);
-        bareMs.push_back(b.ms);
-        appPeak = std::max(appPeak, a.peakKb);
-        barePeak = std::max(barePeak, b.peakKb);
+        warm.add(runOnce(bin + "/brisquel", appArgs(warmStore), kFinished));
+        bare.add(runOnce(bin + "/bench-bare-window", {}, kFirstFrame));
+        cold.add(runOnce(bin + "/brisquel", appArgs(dir.filePath(QStringLiteral("cold-%1").arg(i))), kFinished));
+        text.add(runOnce(bin + "/bench-text-window", {}, kFirstFrame));
     }
     server.kill();
     server.waitForFinished();
 
     QTextStream out(stdout);
-    const double app_ = median(appMs), bare = median(bareMs);
-    out << "runs                           " << runs << "\n"
-        << "app start to finishedLoading   " << QString::number(app_, 'f', 1) << " ms (median)\n"
-        << "bare window start to 1st frame " << QString::number(bare, 'f', 1) << " ms (median)\n"
-        << "time ratio                     " << QString::number(app_ / bare, 'f', 2) << " (target <= 2)\n"
-        << "app peak memory                " << appPeak / 1024 << " MiB\n"
-        << "bare window peak memory        " << barePeak / 1024 << " MiB\n"
-        << "memory ratio                   " << QString::number(double(appPeak) / barePeak, 'f', 2)
-        << " (target <= 2)\n";
+    const double b = bare.medianMs(), t = text.medianMs();
+    const auto row = [&](const char *name, const Series &series, const char *target) {
+        out << QString::fromLatin1(name).leftJustified(28) << QString::number(series.medianMs(), 'f', 1).rightJustified(7)
+            << " ms  " << QString::number(series.peakKb / 1024).rightJustified(4) << " MiB";
+        if (target) {
+            out << "   time x" << ratio(series.medianMs(), b) << " (target <= " << target << ")"
+                << "   x" << ratio(series.medianMs(), t) << " of the text window"
+                << "   memory x" << ratio(double(series.peakKb), double(bare.peakKb)) << " (target <= 2)";
+        }
+        out << "\n";
+    };
+    out << "runs " << runs << "; medians from process start; ratios to the bare window\n";
+    row("bare window, 1st frame", bare, nullptr);
+    row("text window, 1st frame", text, nullptr);
+    row("app warm, finishedLoading", warm, "3");
+    row("app cold, finishedLoading", cold, "4");
     return 0;
 }

@@ -10,6 +10,8 @@ class LaunchSettingsTest : public QObject {
 private slots:
     void now_data();
     void now();
+    void options_data();
+    void options();
 };
 
 void LaunchSettingsTest::now_data()
@@ -37,6 +39,40 @@ void LaunchSettingsTest::now()
         QCOMPARE(settings->now->toUTC(), utc);
     else
         QVERIFY(error.startsWith(QStringLiteral("--now")));
+}
+
+void LaunchSettingsTest::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("seasonShift"); // the value passed on; "error:" and its start otherwise
+    QTest::addColumn<bool>("frozen");
+    QTest::newRow("defaults") << QStringList{} << "" << false;
+    QTest::newRow("shift auto") << QStringList{"--season-shift", "auto"} << "auto" << false;
+    QTest::newRow("shift none") << QStringList{"--season-shift", "none"} << "none" << false;
+    QTest::newRow("shift by weeks") << QStringList{"--season-shift", "-14"} << "-14" << false;
+    QTest::newRow("shift not by weeks") << QStringList{"--season-shift", "10"} << "error:--season-shift" << false;
+    QTest::newRow("shift with a data server")
+        << QStringList{"--season-shift", "none", "--data-server", "http://127.0.0.1:1/"} << "error:--season-shift" << false;
+    QTest::newRow("frozen clock") << QStringList{"--now", "2015-04-08T10:00:00Z", "--freeze-clock"} << "" << true;
+    QTest::newRow("frozen clock without now") << QStringList{"--freeze-clock"} << "error:--freeze-clock" << false;
+    QTest::newRow("help") << QStringList{"--help"} << "error:Usage: " << false;
+}
+
+void LaunchSettingsTest::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, seasonShift);
+    QFETCH(bool, frozen);
+    QString error;
+    const auto settings = LaunchSettings::parse(QStringList{QStringLiteral("/usr/bin/brisquel")} + arguments, &error);
+    if (seasonShift.startsWith(QLatin1String("error:"))) {
+        QVERIFY(!settings);
+        QVERIFY2(error.startsWith(seasonShift.mid(6)), qPrintable(error));
+        return;
+    }
+    QVERIFY2(settings, qPrintable(error));
+    QCOMPARE(settings->seasonShift, seasonShift);
+    QCOMPARE(settings->freezeClock, frozen);
 }
 
 QTEST_GUILESS_MAIN(LaunchSettingsTest)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -87,6 +88,9 @@ private slots:
     void dutchDevice();
     void raceDataUnreachable_data();
     void raceDataUnreachable();
+    void quietRunOnTheEmbeddedServer();
+    void helpOnStandardOutput_data();
+    void helpOnStandardOutput();
     void cachedSeasonOfAnotherServer();
     void unusableForecastKeepsCache_data();
     void unusableForecastKeepsCache();
@@ -339,6 +343,63 @@ void StartupTest::cachesThatDoNotCount()
     QCOMPARE(run.dump["toasts"].toArray().size(), 0);
     QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
     QVERIFY(stampedNear(run.dump, now));
+}
+
+void StartupTest::quietRunOnTheEmbeddedServer()
+{
+    // The embedded server with the season at its own dates, on a frozen clock; a session without
+    // a runtime folder, which Qt would warn about.
+    QTemporaryDir store;
+    // The what's-new dialog of a first start is dismissed; a second dismissal finds nothing and is fine.
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss", "dialog-dismiss",
+                               "sleep 200", "dump DUMP", "quit"},
+                              {QStringLiteral("--store-dir"), store.path(), QStringLiteral("--now"), kNow,
+                               QStringLiteral("--freeze-clock"), QStringLiteral("--season-shift"), QStringLiteral("none")},
+                              60000, {QStringLiteral("XDG_RUNTIME_DIR=")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(texts(run.dump, QStringLiteral("trackName_txt")).value(0), QStringLiteral("CIRCUIT OF THE AMERICAS"));
+    QCOMPARE(run.dump["now"].toString(), kNow);
+    const QJsonArray dialogs = run.dump["dialogs"].toArray();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0]["open"].toBool(), false);
+    // One line per notable step: no events, analytics or Qt warnings.
+    const QStringList lines = run.errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() <= 3, qPrintable(run.errorOutput));
+    for (const char *noise : {"stage event", "analytics", "QStandardPaths", "dialog "})
+        QVERIFY2(!run.errorOutput.contains(QLatin1String(noise)), qPrintable(run.errorOutput));
+}
+
+void StartupTest::helpOnStandardOutput_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const char *program : {"brisquel", "brisquel-dataserver", "bench-startup", "bench-bare-window",
+                                "bench-text-window", "brisquel-bench-charts", "bench-mainscreen",
+                                "brisquel-chart-gallery"})
+        QTest::newRow(program) << QString::fromLatin1(program);
+}
+
+void StartupTest::helpOnStandardOutput()
+{
+    // No display, and a home where nothing may be created.
+    QFETCH(QString, program);
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home.path());
+    process.start(builtProgram(program), {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QLatin1String("Usage: ")), qPrintable(out));
+    QVERIFY2(process.readAllStandardError().isEmpty(), qPrintable(program));
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

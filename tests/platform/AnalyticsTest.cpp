@@ -1,9 +1,11 @@
 #include "platform/Analytics.h"
 
 #include "HttpResponder.h"
+#include "platform/Log.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 
@@ -21,6 +23,9 @@ private slots:
 void AnalyticsTest::hitsAreRecordedInOrder()
 {
     Analytics analytics(QStringLiteral("UA-1234-5"), QUrl());
+    // Without a collector the hits go to the event log, which a verbose run shows.
+    setVerboseLog(true);
+    const auto quiet = qScopeGuard([] { setVerboseLog(false); });
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^analytics .*\"pageview\"")));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^analytics .*\"Error\"")));
     analytics.pageview(QStringLiteral("Brisquel 1.82 PlayStore"));

@@ -4,6 +4,7 @@
 //   brisquel-chart-gallery <output folder>
 #include "app/base/Fonts.h"
 #include "app/utils/DefaultUtils.h"
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 #include "weather/Forecast.h"
@@ -179,6 +180,9 @@ QImage drawWeekend(DefaultUtils &root, const Weekend &weekend)
 
 int main(int argc, char **argv)
 {
+    if (helpAsked(argc, argv))
+        return printUsage("Usage: brisquel-chart-gallery <output folder>\nDraws the forecast components of a "
+                          "few fixture weekends into PNG files in the folder.");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
