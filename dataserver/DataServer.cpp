@@ -10,6 +10,7 @@ namespace dataserver {
 
 static const QString seasonPath = QStringLiteral("MotoGP/raceData_2015.xml");
 static const QString proxyPath = QStringLiteral("forecastCache/f.php");
+static const QString newsFeedPath = QStringLiteral("news/rss");
 static const QString forecastBase = QStringLiteral("yr/");
 static const QString streamPath = QStringLiteral("twitter/MototeamStream.php");
 static const QString conversationPath = QStringLiteral("twitter/getConv.php");
@@ -35,6 +36,7 @@ bool DataServer::start(QString *error)
         return false;
     m_stream = std::make_unique<MessageStream>(streamEpoch.addDays(m_shiftDays), streamWeekends(m_seasonXml),
                                                baseAddress());
+    m_news = std::make_unique<NewsFeed>(streamWeekends(m_seasonXml), baseAddress());
     return true;
 }
 
@@ -125,6 +127,10 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return m_stream->conversationPage(rawQuery, m_clock.now());
     if (path->startsWith(QLatin1String("teamstream/")) || *path == QLatin1String("teamstream"))
         return m_stream->streamPage(*path, m_clock.now());
+    if (*path == newsFeedPath)
+        return m_news->feed(rawQuery, m_clock.now());
+    if (path->startsWith(QLatin1String("news/story/")))
+        return m_news->article(*path, m_clock.now());
     if (*path == radarPath)
         return m_radar.answer(rawQuery, m_clock.now(), m_seasonPlaces);
     if (*path == seasonPath && !m_seasonXml.isEmpty())
@@ -142,7 +148,7 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
     }
     if (path->startsWith(forecastBase))
         return forecast(*path);
-    if (path->startsWith(QLatin1String("img/"))) {
+    if (path->startsWith(QLatin1String("img/")) || path->startsWith(QLatin1String("news/tbn/"))) {
         const QByteArray png = m_pictures.picture(*path);
         if (!png.isEmpty())
             return fileResponse(*path, png);

@@ -3,6 +3,7 @@
 #include "ForecastProxy.h"
 #include "HttpServer.h"
 #include "MessageStream.h"
+#include "NewsFeed.h"
 #include "Pictures.h"
 #include "RadarService.h"
 #include "RequestLog.h"
@@ -49,6 +50,7 @@ private:
     QList<SeasonPlace> m_seasonPlaces;
     int m_shiftDays = 0;
     std::unique_ptr<MessageStream> m_stream; // made once the server's address is known
+    std::unique_ptr<NewsFeed> m_news;        // likewise
 };
 
 } // namespace dataserver

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include "MessageStream.h"
+#include "NewsFeed.h"
 
 #ifdef BRISQUEL_DATASERVER_ART
 #include "art/Art.h"
@@ -26,7 +27,8 @@ QByteArray Pictures::picture(const QString &relativePath)
         return *it;
     const QByteArray png = draw(relativePath);
     // Message pictures are asked for once per message of an endless stream: not kept.
-    if (!png.isEmpty() && !relativePath.startsWith(QLatin1String("img/stream/media/")))
+    if (!png.isEmpty() && !relativePath.startsWith(QLatin1String("img/stream/media/"))
+        && !relativePath.startsWith(QLatin1String("news/tbn/")))
         m_drawn.insert(relativePath, png);
     return png;
 }
@@ -75,6 +77,10 @@ QByteArray Pictures::draw(const QString &relativePath) const
         return streamProfile(stem);
     if (const QString stem = pngStem(nameIn(relativePath, QStringLiteral("img/stream/media/"))); !stem.isEmpty())
         return streamMedia(stem);
+    QString newsKey;
+    bool large = false;
+    if (newsThumbnailOf(relativePath, &newsKey, &large))
+        return newsThumbnailJpeg(newsKey, large);
     if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/large/")); !name.isEmpty())
         return trackPng(m_dataDir, name, true);
     if (const QString name = nameIn(relativePath, QStringLiteral("img/tracksv2/")); !name.isEmpty())

@@ -9,7 +9,8 @@ namespace dataserver {
 // The image folders: "img/flags/<code>.png", "img/tracksv2/<name>",
 // "img/tracksv2/large/<name>", "img/states/<symbol without blanks>.png", and the team
 // stream's "img/stream/profile/<account>_normal.png" (or "_bigger.png") and
-// "img/stream/media/<message id>.png".
+// "img/stream/media/<message id>.png", and the news feed's thumbnails "news/tbn/<story>/0.jpg"
+// (small) and ".../1.jpg" (large).
 // Each picture is drawn once and then kept; unknown names give empty bytes.
 class Pictures
 {

@@ -29,6 +29,10 @@ QByteArray streamProfilePng(const QString &handle, bool bigger);
 // The picture a team-stream message carries, 600 x 338 px, different for every seed.
 QByteArray streamMediaPng(qint64 seed);
 
+// A news story's thumbnail, a JPEG of 80 x 80 px, or 120 x 90 px when large; different for every
+// story key.
+QByteArray newsThumbnailJpeg(const QString &storyKey, bool large);
+
 QStringList knownFlagCodes();
 QStringList knownWeatherIcons();
 

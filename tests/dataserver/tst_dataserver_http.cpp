@@ -610,6 +610,39 @@ private slots:
             QCOMPARE(server.get(QString::fromLatin1(path)).status, 404);
     }
 
+    // The feed at the season's news address, asked for as the app asks, with its pages and pictures.
+    void newsFeedIsServed()
+    {
+        ServerProcess server;
+        QVERIFY(server.start({"--now", "2015-04-14T09:30:00Z", "--season-shift", "none"}));
+        QDomDocument season;
+        QVERIFY(season.setContent(server.get("/MotoGP/raceData_2015.xml").body));
+        QString address = season.documentElement().firstChildElement("appinfo").firstChildElement("newsxml").text();
+        QVERIFY2(address.startsWith(server.base()) && address.contains("num=15"), qPrintable(address));
+        address.replace("num=15", "num=100");
+        const Reply feed = server.get(address.mid(server.base().size() - 1) + "&ned=nl_nl&hl=nl&gl=nl&scoring=n&0.25");
+        QCOMPARE(feed.status, 200);
+        QDomDocument rss;
+        QVERIFY(rss.setContent(feed.body));
+        const QDomNodeList items = rss.elementsByTagName("item");
+        QCOMPARE(items.size(), 100);
+        QCOMPARE(rss.documentElement().firstChildElement("channel").firstChildElement("language").text(), "nl");
+        const QString link = items.at(0).firstChildElement("link").text();
+        QVERIFY(link.startsWith(server.base() + "news/story/"));
+        const Reply article = server.get(link.mid(server.base().size() - 1));
+        QCOMPARE(article.status, 200);
+        QVERIFY(article.contentType.startsWith("text/html"));
+        const QString thumbnail = QString(link).replace("news/story/", "news/tbn/").replace(".html", "/1.jpg");
+        const Reply picture = server.get(thumbnail.mid(server.base().size() - 1));
+        QCOMPARE(picture.status, 200);
+        if (!Pictures::canDraw())
+            QSKIP("built without the drawing library");
+        QCOMPARE(QImage::fromData(picture.body).size(), QSize(120, 90));
+        QCOMPARE(QImage::fromData(server.get(QString(thumbnail).replace("1.jpg", "0.jpg").mid(server.base().size() - 1)).body).size(),
+                 QSize(80, 80));
+        QCOMPARE(server.get("/news/tbn/x/2.jpg").status, 404);
+    }
+
     void badCommandLinesEndTheProgram_data()
     {
         QTest::addColumn<QStringList>("arguments");
