@@ -7,6 +7,8 @@
 #include "app/SlideMenu.h"
 #include "app/base/ScreenHelpers.h"
 #include "news/BrowserHost.h"
+#include "news/NewsRegionDialog.h"
+#include "news/newsPanel.h"
 #include "app/utils/StoreDefaults.h"
 #include "platform/Analytics.h"
 #include "platform/Dialogs.h"
@@ -75,6 +77,7 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
     stage->setKeepAwake(true);
 
     m_browserHost = new BrowserHost(*this, *stage, *dialogs, this);
+    m_newsRegionDialog = new NewsRegionDialog(*this, *dialogs, this);
     m_mainViewport = new MainViewport(*this);
     m_mainViewport->setZValue(kViewportZ);
 
@@ -94,6 +97,7 @@ main::~main()
     // The kept panels live outside the content area between openings; they are the root's.
     delete m_upcomingPanel;
     delete m_calendarPanel;
+    delete m_news;
     delete m_newRadar;
     // The scene owns the main viewport once it is placed; a start that never got so far (the race
     // data unreachable) leaves it to the root.

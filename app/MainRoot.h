@@ -19,6 +19,8 @@ class EmbeddedDataServer;
 class HeaderButton;
 class BrowserHost;
 class InAppBrowser;
+class NewsRegionDialog;
+class newsPanel;
 class LoadingScreen;
 class MainViewport;
 class SlideMenu;
@@ -54,6 +56,11 @@ public:
     void browserClose();
     void setUpcomingPanel();
     void calendarHandler();
+    /// Opens the news panel on the feed address of the data set-up.
+    void setNewsData();
+    /// The news-region dialog of the settings row "News language", given where the tap ended.
+    void newsLangHandler(const QPointF &touchUp);
+    NewsRegionDialog *newsRegionDialog() const { return m_newsRegionDialog; }
     void killCalendarPanel();
     void radarhandler();
     void onBackKey();
@@ -135,6 +142,8 @@ private:
     bool m_returnToTrackInfo = false;
     int m_previousTrackInfo = -1;
     BrowserHost *m_browserHost;
+    NewsRegionDialog *m_newsRegionDialog;
+    QPointer<newsPanel> m_news; ///< the last news panel opened
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;

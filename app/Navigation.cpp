@@ -5,7 +5,10 @@
 #include "app/MainViewport.h"
 #include "app/MenuRules.h"
 #include "app/SlideMenu.h"
+#include "app/base/ScreenHelpers.h"
 #include "news/BrowserHost.h"
+#include "news/NewsRegionDialog.h"
+#include "news/newsPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
@@ -71,6 +74,27 @@ void main::calendarHandler()
     m_mainViewport->scrollTo(_calendarPanel::kTilePitchPx * m_calendarPanel->upComing());
 }
 
+void main::setNewsData()
+{
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+    delete m_news; // panels other than home and calendar are built anew at each opening
+    m_news = new newsPanel(*this, m_newsURL, stageWidth(),
+                           smallScreen(stage()->facts().fullScreen, stage()->facts().dpi));
+    connect(m_news, &newsPanel::contentResized, this, [this](bool toTop) {
+        if (toTop)
+            m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+        m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+    });
+    m_mainViewport->place(m_news, 0);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+}
+
+void main::newsLangHandler(const QPointF &touchUp)
+{
+    m_newsRegionDialog->newsLangHandler(lastTouchDown(), touchUp, m_buttons);
+}
+
 void main::killCalendarPanel()
 {
     m_viaCalendarPanel = false;
@@ -102,6 +126,8 @@ void main::killOpenPanels()
         closeZoom();
     if (m_newRadar)
         m_newRadar->killRadar();
+    if (m_news)
+        m_news->killNewsPanel();
     if (m_viaCalendarPanel)
         killCalendarPanel();
     m_mainViewport->clear();
@@ -114,7 +140,7 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    if (menuNumber != 7 && menuNumber != 4 && menuNumber != 5 && menuNumber != 12) {
+    if (menuNumber != 7 && menuNumber != 3 && menuNumber != 4 && menuNumber != 5 && menuNumber != 12) {
         // The other panels are not part of the app yet. Closing the open panels for them would
         // leave an empty screen, so the choice only closes the menu.
         qCInfo(eventLog) << "menu entry" << menuNumber << "has no panel yet";
@@ -126,6 +152,8 @@ void main::buttonClick(int menuNumber)
     trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);
     if (menuNumber == 7)
         setUpcomingPanel();
+    else if (menuNumber == 3)
+        setNewsData();
     else if (menuNumber == 4)
         calendarHandler();
     else if (menuNumber == 5)

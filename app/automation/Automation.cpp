@@ -4,6 +4,7 @@
 #include "app/MainRoot.h"
 #include "app/base/ItemNames.h"
 #include "news/InAppBrowser.h"
+#include "news/NewsRegionDialog.h"
 #include "platform/Analytics.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
@@ -49,6 +50,7 @@ const QHash<QString, int> &argumentCounts()
             {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("dialog-dismiss"), 0},
             {QStringLiteral("screenshot"), 1},
             {QStringLiteral("dump"), 1},       {QStringLiteral("quit"), 0},
+            {QStringLiteral("news-region"), 0},
     };
     return counts;
 }
@@ -229,6 +231,11 @@ void Automation::runNext()
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
         out.write(QJsonDocument(dump()).toJson(QJsonDocument::Indented));
+        finishCommand();
+    } else if (verb == QLatin1String("news-region")) {
+        // The settings row's tap, with the screen's region noted as the settings screen does.
+        m_root.newsRegionDialog()->setCurrentLanguage(m_root.loadLocalItem(QStringLiteral("fancyNewsLang")).toText());
+        m_root.newsLangHandler(m_root.lastTouchDown());
         finishCommand();
     } else if (verb == QLatin1String("quit")) {
         end(0);

@@ -1,13 +1,12 @@
 #include "app/utils/StoreDefaults.h"
 
+#include "news/NewsRegions.h"
 #include "platform/LocalStore.h"
 #include "settings/Localisation.h"
 
 namespace brisquel {
 
 namespace {
-
-const QString kDefaultNewsLang = QStringLiteral("&ned=uk&hl=en&gl=en");
 
 void fillIfMissing(LocalStore &store, const QString &key, const StoreValue &value)
 {
@@ -52,6 +51,12 @@ QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
     fillIfAbsent(store, QStringLiteral("SessionRemind"), true);
     fillIfAbsent(store, QStringLiteral("ResultAlert"), true);
     fillIfAbsent(store, QStringLiteral("ignoreFP"), false);
+
+    // A chosen region is read back through the region table, which also names it.
+    if (const auto region = rederivedNewsRegion(store.load(QStringLiteral("newsLang")).toText())) {
+        store.save(QStringLiteral("newsLang"), StoreValue::text(newsLangOf(*region)));
+        store.save(QStringLiteral("fancyNewsLang"), StoreValue::text(region->fancyLanguage));
+    }
 
     return store.load(QStringLiteral("interfaceLanguage")).toText();
 }

@@ -62,6 +62,18 @@ void StoreDefaultsTest::rules_data()
     QTest::newRow("old news default replaced")
             << Entries{{"newsLang", text("&ned=uk&hl=uk&gl=uk")}} << "en"
             << Entries{{"newsLang", text("&ned=uk&hl=en&gl=en")}};
+    QTest::newRow("chosen region read back from the table")
+            << Entries{{"newsLang", text("&ned=es_cl&hl=xx&gl=xx")}, {"fancyNewsLang", text("U.K.")}} << "en"
+            << Entries{{"newsLang", text("&ned=es_cl&hl=es&gl=es")}, {"fancyNewsLang", text("Chile")}};
+    QTest::newRow("region chosen as U.K. shows as the first row")
+            << Entries{{"newsLang", text("&ned=en&hl=en&gl=en")}, {"fancyNewsLang", text("U.K.")}} << "en"
+            << Entries{{"newsLang", text("&ned=en&hl=en&gl=en")}, {"fancyNewsLang", text("English (Default)")}};
+    QTest::newRow("unknown edition kept as it is")
+            << Entries{{"newsLang", text("&ned=zz&hl=zz&gl=zz")}, {"fancyNewsLang", text("Elsewhere")}} << "en"
+            << Entries{{"newsLang", text("&ned=zz&hl=zz&gl=zz")}, {"fancyNewsLang", text("Elsewhere")}};
+    QTest::newRow("default region keeps its name")
+            << Entries{{"fancyNewsLang", text("U.K.")}} << "en"
+            << Entries{{"newsLang", text("&ned=uk&hl=en&gl=en")}, {"fancyNewsLang", text("U.K.")}};
     QTest::newRow("device language outside the six") << Entries{} << "pt"
             << Entries{{"interfaceLanguage", text("en")}};
     QTest::newRow("stored language wins over the device")

@@ -71,7 +71,9 @@ private:
         m_requests.append(request);
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
 
-        const Answer answer = m_answers.value(request.path, Answer{404, "not here"});
+        // An address with a query the test cannot know (a random number) is answered by its path.
+        const QByteArray path = m_answers.contains(request.path) ? request.path : request.path.left(request.path.indexOf('?'));
+        const Answer answer = m_answers.value(path, Answer{404, "not here"});
         ++m_atOnce;
         m_mostAtOnce = std::max(m_mostAtOnce, m_atOnce);
         if (answer.never)
