@@ -2,6 +2,7 @@
 
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
+#include "app/base/Taps.h"
 #include "platform/Stage.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -16,13 +17,13 @@ constexpr int kButtonWidthPx = 68;
 const QColor kBand(0x33, 0x33, 0x33);
 const QColor kAccent(0x33, 0xB5, 0xE5);
 
-/// A flat white line glyph of the toolbar, 68 pixels square; pressed, it shades at 20 %.
-class ToolbarGlyph : public QGraphicsObject {
+/// A flat white line glyph of the toolbar, 68 pixels square, that answers taps.
+class ToolbarGlyph : public TapSurface {
 public:
     enum class Shape { Back, Close };
-    ToolbarGlyph(Shape shape, QGraphicsItem *parent) : QGraphicsObject(parent), m_shape(shape)
+    ToolbarGlyph(Shape shape, std::function<void()> onTap, QGraphicsItem *parent)
+        : TapSurface(TapLimits{300, 30, 30}, parent), m_shape(shape), m_onTap(std::move(onTap))
     {
-        setAcceptedMouseButtons(Qt::NoButton); // the toolbar takes the touch
     }
     QRectF boundingRect() const override { return {0, 0, kButtonWidthPx, BrowserToolbar::kHeightPx}; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
@@ -39,8 +40,12 @@ public:
         }
     }
 
+protected:
+    void tapped() override { m_onTap(); }
+
 private:
     Shape m_shape;
+    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -53,9 +58,9 @@ BrowserToolbar::BrowserToolbar(int stageWidth, const QString &loadingText, QGrap
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(ItemIsFocusable);
 
-    m_back = new ToolbarGlyph(ToolbarGlyph::Shape::Back, this);
+    m_back = new ToolbarGlyph(ToolbarGlyph::Shape::Back, [this] { emit backTapped(); }, this);
     m_back->setObjectName(QStringLiteral("browserBack_btn"));
-    m_close = new ToolbarGlyph(ToolbarGlyph::Shape::Close, this);
+    m_close = new ToolbarGlyph(ToolbarGlyph::Shape::Close, [this] { emit closeTapped(); }, this);
     m_close->setObjectName(QStringLiteral("browserClose_btn"));
     m_close->setPos(m_width - kButtonWidthPx, 0);
 
@@ -101,18 +106,7 @@ void BrowserToolbar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
 
 void BrowserToolbar::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    m_tap.press(event->scenePos());
-}
-
-void BrowserToolbar::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!m_tap.release(event->scenePos()))
-        return;
-    const qreal x = event->pos().x();
-    if (x < kButtonWidthPx)
-        emit backTapped();
-    else if (x >= m_width - kButtonWidthPx)
-        emit closeTapped();
+    event->accept(); // the band between the buttons takes its touches too: the toolbar is modal
 }
 
 void BrowserToolbar::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/base/Taps.h"
-
 #include <QGraphicsObject>
 
 class QGraphicsSimpleTextItem;
@@ -33,7 +31,6 @@ signals:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -42,7 +39,6 @@ private:
     QGraphicsSimpleTextItem *m_status;
     QGraphicsObject *m_back;
     QGraphicsObject *m_close;
-    TapTracker m_tap{TapLimits{300, 30, 30}};
 };
 
 } // namespace brisquel

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -50,10 +49,10 @@ std::pair<int, int> visibleRows(const QImage &image)
 } // namespace
 
 /// One article: headline, divider and extract (normal screens), background, thumbnail.
-class newsPanel::Tile : public QGraphicsObject {
+class newsPanel::Tile : public TapSurface {
 public:
     Tile(int position, const NewsTileText &text, bool small, newsPanel *panel)
-        : QGraphicsObject(panel), m_position(position), m_small(small), m_panel(panel)
+        : TapSurface(kNewsTap, panel), m_position(position), m_small(small), m_panel(panel)
     {
         setObjectName(QStringLiteral("newsTile_%1").arg(position));
         m_header = createTextItem(text.headline, Fonts::mediumItalic(19), Qt::white, this);
@@ -100,25 +99,10 @@ public:
         back.setColorAt(0, QColor(0x22, 0x22, 0x22));
         back.setColorAt(1, QColor(0x1a, 0x1a, 0x1a));
         painter->fillRect(boundingRect(), back);
-        if (m_pressed)
-            painter->fillRect(boundingRect(), QColor(255, 255, 255, 51));
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        m_pressed = true;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_pressed = false;
-        update();
-        if (m_tap.release(event->scenePos()))
-            m_panel->openArticle(m_position);
-    }
+    void tapped() override { m_panel->openArticle(m_position); }
 
 private:
     void measure()
@@ -144,15 +128,13 @@ private:
     QGraphicsRectItem *m_line = nullptr;
     QGraphicsPixmapItem *m_picture = nullptr;
     qreal m_height = 0;
-    bool m_pressed = false;
-    TapTracker m_tap{kNewsTap};
 };
 
 /// Next or Previous.
-class newsPanel::PageButton : public QGraphicsObject {
+class newsPanel::PageButton : public TapSurface {
 public:
     PageButton(const QString &name, const QString &label, std::function<void()> onTap, newsPanel *panel)
-        : QGraphicsObject(panel), m_onTap(std::move(onTap))
+        : TapSurface(kNewsTap, panel), m_onTap(std::move(onTap))
     {
         setObjectName(name);
         auto *text = createTextItem(label, Fonts::regular(18), Qt::white, this);
@@ -165,30 +147,15 @@ public:
     QRectF boundingRect() const override { return {0, 0, width(), kButtonHeightPx}; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        painter->fillRect(boundingRect(), m_pressed ? QColor(0x44, 0x44, 0x44) : QColor(0x33, 0x33, 0x33));
+        painter->fillRect(boundingRect(), QColor(0x33, 0x33, 0x33));
         painter->fillRect(QRectF(0, kButtonHeightPx - 2, width(), 2), kAccent);
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        m_pressed = true;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_pressed = false;
-        update();
-        if (m_tap.release(event->scenePos()))
-            m_onTap();
-    }
+    void tapped() override { m_onTap(); }
 
 private:
     std::function<void()> m_onTap;
-    bool m_pressed = false;
-    TapTracker m_tap{kNewsTap};
 };
 
 newsPanel::newsPanel(AppRoot &root, const QString &newsURL, int stageWidth, bool smallScreen, QGraphicsItem *parent)
