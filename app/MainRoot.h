@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LaunchSettings.h"
+#include "news/teamStream.h"
 #include "app/utils/DefaultUtils.h"
 #include "schedule/NextRace.h"
 #include "schedule/RaceData.h"
@@ -10,6 +11,8 @@
 #include "weather/RadarLoader.h"
 
 #include <QPointer>
+
+#include <memory>
 #include <QStringList>
 
 namespace brisquel {
@@ -63,6 +66,8 @@ public:
     NewsRegionDialog *newsRegionDialog() const { return m_newsRegionDialog; }
     void killCalendarPanel();
     void radarhandler();
+    void teamStreamHandler();
+    void killTeamStream();
     void onBackKey();
     void onMenuKey();
     void exitApp();
@@ -79,6 +84,8 @@ public:
     bool menuOpen() const;
     /// The in-app browser while it is open; null otherwise.
     InAppBrowser *browser() const;
+    /// The open team stream; null once it is closed.
+    teamStream *openTeamStream() const { return m_teamStream; }
     /// Class name of the panel shown in the content area, empty when none.
     QString shownPanelName() const;
 
@@ -106,6 +113,8 @@ private:
     /// A cache's time stamp (ms since the epoch), none when it was never written.
     std::optional<double> storedCacheTime(const QString &key) const;
     bool onWeekChart(QGraphicsItem *target) const;
+    void teamstreamScroll(qreal position);
+    void refreshMainPort();
 
     LaunchSettings m_settings;
     QUrl m_yrBase;
@@ -144,6 +153,11 @@ private:
     BrowserHost *m_browserHost;
     NewsRegionDialog *m_newsRegionDialog;
     QPointer<newsPanel> m_news; ///< the last news panel opened
+    /// The open stream (`_teamStream`), forgotten when it closes; the last one built stays in
+    /// the content area until the next opening and is released then.
+    QPointer<teamStream> m_teamStream;
+    std::unique_ptr<teamStream> m_lastTeamStream;
+    QMetaObject::Connection m_streamScroll;
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;

@@ -9,6 +9,7 @@
 #include "news/BrowserHost.h"
 #include "news/NewsRegionDialog.h"
 #include "news/newsPanel.h"
+#include "news/teamStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
@@ -120,6 +121,48 @@ void main::radarhandler()
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
 }
 
+void main::teamStreamHandler()
+{
+    if (m_teamStream)
+        m_teamStream->killteamStream(); // a second opening starts afresh
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+    m_lastTeamStream = std::make_unique<teamStream>(
+            *this, dataServerBase().resolved(QUrl(QStringLiteral("twitter/MototeamStream.php"))));
+    teamStream *stream = m_lastTeamStream.get();
+    m_teamStream = stream;
+    const auto loaded = connect(stream, &teamStream::tweetsLoaded, this, &main::refreshMainPort);
+    connect(stream, &teamStream::killPanel, this, [this, loaded] { disconnect(loaded); });
+    connect(stream, &teamStream::shiftContent, this,
+            [this](qreal dy) { m_mainViewport->scrollTo(m_mainViewport->scrollPosition() + dy); });
+    connect(stream, &teamStream::openRequested, this, [this](const QUrl &address) { OpenNews(address.toString()); });
+    m_mainViewport->place(stream, 0);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+    m_streamScroll = connect(m_mainViewport, &ScrollViewport::scrollChanged, this, &main::teamstreamScroll);
+}
+
+void main::teamstreamScroll(qreal position)
+{
+    const qreal range = m_mainViewport->contentExtent() - m_mainViewport->frameSize().height();
+    if (m_teamStream)
+        m_teamStream->scrolling(range > 0 ? std::abs(position / range * 100) : 0);
+}
+
+void main::refreshMainPort()
+{
+    m_mainViewport->refresh();
+}
+
+void main::killTeamStream()
+{
+    if (!m_teamStream)
+        return;
+    m_teamStream->killteamStream();
+    disconnect(m_streamScroll);
+    m_teamStream = nullptr;
+    trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Return to home"));
+}
+
 void main::killOpenPanels()
 {
     if (zoomOpen())
@@ -130,6 +173,8 @@ void main::killOpenPanels()
         m_news->killNewsPanel();
     if (m_viaCalendarPanel)
         killCalendarPanel();
+    if (m_teamStream)
+        killTeamStream();
     m_mainViewport->clear();
 }
 
@@ -140,13 +185,15 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    if (menuNumber != 7 && menuNumber != 3 && menuNumber != 4 && menuNumber != 5 && menuNumber != 12) {
+    if (menuNumber != 7 && menuNumber != 3 && menuNumber != 4 && menuNumber != 5 && menuNumber != 11
+        && menuNumber != 12) {
         // The other panels are not part of the app yet. Closing the open panels for them would
         // leave an empty screen, so the choice only closes the menu.
         qCInfo(eventLog) << "menu entry" << menuNumber << "has no panel yet";
         return;
     }
-    killOpenPanels();
+    if (menuNumber != 11) // the stream leaves the other panels' work running until the next close-all
+        killOpenPanels();
     // Recorded first: the exit entry ends the run.
     trackPageview(entry->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), entry->eventLabel);
@@ -158,6 +205,8 @@ void main::buttonClick(int menuNumber)
         calendarHandler();
     else if (menuNumber == 5)
         radarhandler();
+    else if (menuNumber == 11)
+        teamStreamHandler();
     else
         handleDeactivate();
 }
@@ -189,6 +238,11 @@ void main::onBackKey()
         calendarHandler();
         trackPageview(QStringLiteral("Calendar"));
         m_trackViaCalendar = false;
+    } else if (m_teamStream) {
+        if (m_teamStream->tweetOptionsOpened())
+            m_teamStream->closeTweetOptions();
+        else
+            killTeamStream();
     } else if (homePanelShown()) {
         dialogs()->alert(_(QStringLiteral("Exit")),
                          _(QStringLiteral("This will close the app")) + QStringLiteral("<br />")

@@ -14,6 +14,8 @@ QEasingCurve curveOf(Easing easing)
     switch (easing) {
     case Easing::ExpoOut:
         return QEasingCurve::OutExpo;
+    case Easing::ExpoInOut:
+        return QEasingCurve::InOutExpo;
     case Easing::BackIn:
         return QEasingCurve::InBack;
     case Easing::Linear:

@@ -13,6 +13,7 @@ namespace brisquel {
 /// Easing curves of the app's slides and fades.
 enum class Easing {
     ExpoOut, ///< fast start, long soft stop (menu slides)
+    ExpoInOut, ///< soft start and stop, fast in the middle (stream rows)
     BackIn,  ///< a short pull back, then away (scroll-hint fades)
     Linear
 };

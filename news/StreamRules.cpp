@@ -1,0 +1,147 @@
+#include "news/StreamRules.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <array>
+
+namespace brisquel {
+
+namespace {
+
+/// An option's address: "none", an empty text or a missing key mean none.
+QString optionAddress(const QJsonObject &o, const QString &key)
+{
+    const QString value = o.value(key).toString();
+    return value == QLatin1String("none") ? QString() : value;
+}
+
+bool hasConversation(const QJsonObject &o)
+{
+    const QJsonValue v = o.value(QStringLiteral("conversation"));
+    if (v.isUndefined() || v.isNull())
+        return false;
+    const QString text = v.isDouble() ? QString::number(v.toDouble()) : v.toString();
+    return text != QLatin1String("0");
+}
+
+} // namespace
+
+std::optional<qint64> messageId(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d != double(qint64(d)))
+            return std::nullopt;
+        return qint64(d);
+    }
+    bool ok = false;
+    const qint64 id = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QDateTime parseCreatedAt(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    QDateTime at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
+    at.setTimeSpec(Qt::UTC); // the wall clock as written, in UTC
+    return at;
+}
+
+std::optional<QList<StreamMessage>> parseStreamAnswer(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<StreamMessage> messages;
+    for (const QJsonValue &element : document.array()) {
+        const QJsonObject o = element.toObject();
+        const std::optional<qint64> id = messageId(o.value(QStringLiteral("id")));
+        if (!element.isObject() || !id)
+            continue;
+        StreamMessage m;
+        m.id = *id;
+        m.user = o.value(QStringLiteral("user")).toString();
+        m.text = o.value(QStringLiteral("text")).toString();
+        m.profileImg = o.value(QStringLiteral("profile_img")).toString();
+        m.sentAt = parseCreatedAt(o.value(QStringLiteral("created_at")).toString());
+        m.mediaUrl = optionAddress(o, QStringLiteral("media_url"));
+        m.url = optionAddress(o, QStringLiteral("url"));
+        m.tweetId = o.value(QStringLiteral("tweetid")).toVariant().toString();
+        m.conversation = hasConversation(o);
+        messages.append(m);
+    }
+    return messages;
+}
+
+QString timeAgoText(qint64 elapsedMs)
+{
+    struct Unit {
+        qint64 ms;
+        const char *name;
+    };
+    static constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    static constexpr std::array<Unit, 7> units{{{365 * day, "year"}, {31 * day, "month"}, {7 * day, "week"},
+                                                {day, "day"}, {hour, "hour"}, {minute, "minute"},
+                                                {second, "second"}}};
+    for (const Unit &u : units) {
+        if (elapsedMs > u.ms) {
+            const qint64 n = elapsedMs / u.ms;
+            return QStringLiteral("%1 %2%3 ago").arg(n).arg(QLatin1String(u.name), n > 1 ? QStringLiteral("s") : QString());
+        }
+    }
+    return QStringLiteral("just now");
+}
+
+QString undoBackslashEscapes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == QLatin1Char('\'') || next == QLatin1Char('"') || next == QLatin1Char('\\')) {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString rowText(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\n'));
+    t.remove(QLatin1Char('\r'));
+    return undoBackslashEscapes(t);
+}
+
+QString sharedMessageText(const QString &text)
+{
+    return undoBackslashEscapes(QUrl::fromPercentEncoding(text.toUtf8()));
+}
+
+QString biggerPicture(const QString &profileImg)
+{
+    return QString(profileImg).replace(QLatin1String("normal"), QLatin1String("bigger"));
+}
+
+QString conversationAddress(const QString &dataServerBase, const QString &tweetId)
+{
+    QString base = dataServerBase;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("twitter/getConv.php?t=") + QString::fromLatin1(QUrl::toPercentEncoding(tweetId))
+            + QStringLiteral("&a=true");
+}
+
+} // namespace brisquel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brisquel {
+
+/// One message of the team stream as the service sends it, with the absent options made plain.
+struct StreamMessage {
+    qint64 id = 0;
+    QString user;
+    QString text;        ///< as sent: markup, line breaks and backslash escapes still in it
+    QString profileImg;  ///< the "normal" picture address
+    QDateTime sentAt;    ///< invalid when `created_at` does not read
+    QString mediaUrl;    ///< empty: no picture
+    QString url;         ///< empty: no link
+    QString tweetId;
+    bool conversation = false;
+
+    bool hasPicture() const { return !mediaUrl.isEmpty(); }
+    bool hasLink() const { return !url.isEmpty(); }
+};
+
+/// The messages of a stream answer, in array order; none when the body is not a JSON array.
+/// Elements that are no object, or whose `id` is missing or not a whole number, are left out.
+std::optional<QList<StreamMessage>> parseStreamAnswer(const QByteArray &body);
+
+/// An `id` given as a number or as numeric text.
+std::optional<qint64> messageId(const QJsonValue &value);
+
+/// `created_at` ("2015-04-12 14:05:09", date parts separated by "-") read as UTC, the zone the
+/// service writes it in: read as the device's local time, every age would be off by the
+/// device's distance from UTC.
+QDateTime parseCreatedAt(const QString &text);
+
+/// "just now", "59 seconds ago", "1 hour ago", ... for an elapsed time; English in every
+/// interface language.
+QString timeAgoText(qint64 elapsedMs);
+
+/// `\'` → `'`, `\\` → `\`, `\"` → `"`, in one pass from the left.
+QString undoBackslashEscapes(const QString &text);
+/// The row's text: line feeds and carriage returns removed, backslash escapes undone.
+QString rowText(const QString &text);
+/// The text a message share passes on: URL escapes (%xx) decoded, backslash escapes undone.
+QString sharedMessageText(const QString &text);
+/// The sender's picture as loaded: every "normal" of the address replaced by "bigger".
+QString biggerPicture(const QString &profileImg);
+
+/// The conversation page of a message on the data server.
+QString conversationAddress(const QString &dataServerBase, const QString &tweetId);
+
+} // namespace brisquel

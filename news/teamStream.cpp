@@ -1,0 +1,625 @@
+#include "news/teamStream.h"
+
+#include "app/base/AppRoot.h"
+#include "app/base/Fonts.h"
+#include "app/base/ShiftLoadbar.h"
+#include "app/base/Taps.h"
+#include "app/base/TextStyles.h"
+#include "platform/DownloadQueue.h"
+#include "platform/Stage.h"
+#include "platform/Tween.h"
+
+#include <QDebug>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace brisquel {
+
+namespace {
+
+constexpr qreal kWidthPx = 480;
+constexpr QRectF kPictureBox(8, 9, 68, 68);
+constexpr qreal kTextX = 84;
+constexpr qreal kTextWidthPx = 330;
+constexpr qreal kIconsX = 418;
+constexpr qreal kOptionWidthPx = 120;
+constexpr qreal kLoadBarY = 200;
+/// Above the panels and the header, below the menu and dialogs.
+constexpr qreal kIndicatorZ = 15;
+const QColor kAccent(0x33B5E5);
+
+/// Row taps: at most 300 ms, at most 30 px up or down.
+constexpr TapLimits kRowTap{300, std::numeric_limits<qreal>::infinity(), 30};
+
+constexpr std::array<teamStream::Option, 4> kOptions{teamStream::Option::Picture, teamStream::Option::Link,
+                                                     teamStream::Option::Conversation,
+                                                     teamStream::Option::Share};
+
+/// Message markup shown as it is, but never a reason to read a file: images and other
+/// resources the markup names are not loaded.
+class InertDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+/// The option glyphs, flat white lines in a 24 x 24 grid scaled into `box`.
+void drawOptionIcon(QPainter *p, teamStream::Option option, const QRectF &box, const QColor &colour)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->translate(box.topLeft());
+    p->scale(box.width() / 24, box.height() / 24);
+    QPen pen(colour, 1.8);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    switch (option) {
+    case teamStream::Option::Picture: // a framed mountain and sun
+        p->drawRect(QRectF(3, 5, 18, 14));
+        p->drawPolyline(QPolygonF({QPointF(4, 18), QPointF(10, 11), QPointF(14, 15), QPointF(16, 13), QPointF(20, 18)}));
+        p->drawEllipse(QPointF(16, 9), 1.6, 1.6);
+        break;
+    case teamStream::Option::Link: // two chain links
+        p->drawRoundedRect(QRectF(2, 9, 11, 6), 3, 3);
+        p->drawRoundedRect(QRectF(11, 9, 11, 6), 3, 3);
+        break;
+    case teamStream::Option::Conversation: { // a speech bubble with a tail
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3, 4, 18, 12), 3, 3);
+        p->drawPath(bubble);
+        p->drawPolyline(QPolygonF({QPointF(8, 16), QPointF(7, 21), QPointF(12, 16)}));
+        break;
+    }
+    case teamStream::Option::Share: // an arrow leaving a tray
+        p->drawPolyline(QPolygonF({QPointF(4, 13), QPointF(4, 20), QPointF(20, 20), QPointF(20, 13)}));
+        p->drawLine(QPointF(12, 4), QPointF(12, 15));
+        p->drawPolyline(QPolygonF({QPointF(8, 8), QPointF(12, 4), QPointF(16, 8)}));
+        break;
+    case teamStream::Option::None:
+        break;
+    }
+    p->restore();
+}
+
+/// A small glyph item of a row.
+class Glyph : public QGraphicsItem {
+public:
+    Glyph(teamStream::Option option, qreal size, QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_option(option), m_size(size) {}
+    QRectF boundingRect() const override { return {0, 0, m_size, m_size}; }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        drawOptionIcon(p, m_option, boundingRect(), QColor(0xbbbbbb));
+    }
+
+private:
+    teamStream::Option m_option;
+    qreal m_size;
+};
+
+/// The indicator of later loads: a Holo-blue ring segment on a dark disc.
+class LoadingIndicator : public QGraphicsObject {
+public:
+    LoadingIndicator() { setObjectName(QStringLiteral("streamLoading")); }
+    QRectF boundingRect() const override { return {0, 0, teamStream::kIndicatorSizePx, teamStream::kIndicatorSizePx}; }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(0x22, 0x22, 0x22, 230));
+        p->drawEllipse(boundingRect());
+        p->setPen(QPen(kAccent, 3, Qt::SolidLine, Qt::RoundCap));
+        p->drawArc(boundingRect().adjusted(9, 9, -9, -9), 90 * 16, 270 * 16);
+    }
+};
+
+} // namespace
+
+/// One message row "tweet_<id>": picture, name, text, time-ago text, the option icons and the
+/// option overlay "tweetOptions" with its four buttons.
+class teamStream::Row : public QGraphicsObject {
+public:
+    Row(const StreamMessage &m, const QStringList &titles, teamStream *panel)
+        : QGraphicsObject(panel), m_id(m.id), m_panel(panel)
+    {
+        setObjectName(QStringLiteral("tweet_%1").arg(m.id));
+        setFlag(ItemClipsChildrenToShape);
+        m_picture = new QGraphicsPixmapItem(this);
+        m_picture->setTransformationMode(Qt::SmoothTransformation);
+        m_picture->setData(0, QStringLiteral("profileImg"));
+        auto *user = createTextItem(m.user, Fonts::mediumItalic(15), kAccent, this);
+        user->setObjectName(QStringLiteral("user_txt"));
+        user->setPos(kTextX, 4);
+        m_time = createTextItem(QString(), Fonts::light(11), QColor(0x999999), this);
+        m_time->setObjectName(QStringLiteral("time_txt"));
+        auto *text = new QGraphicsTextItem(this);
+        text->setDocument(new InertDocument(text));
+        text->document()->setDocumentMargin(0);
+        text->setFont(Fonts::light(13));
+        text->setDefaultTextColor(QColor(0xdddddd));
+        text->setTextWidth(kTextWidthPx);
+        text->setHtml(rowText(m.text));
+        text->setObjectName(QStringLiteral("text_txt"));
+        text->setPos(kTextX, 25);
+        const bool has[] = {m.hasPicture(), m.hasLink(), m.conversation};
+        for (int i = 0; i < 3; ++i) {
+            if (!has[i])
+                continue; // a lacking option shows no icon
+            auto *icon = new Glyph(kOptions[i], 14, this);
+            icon->setPos(kIconsX + i * 18, 66);
+        }
+        buildOverlay(titles, has);
+    }
+
+    qint64 id() const { return m_id; }
+    QGraphicsObject *overlay() const { return m_overlay; }
+    void setPicture(const QImage &image)
+    {
+        const QImage fitted = image.scaled(kPictureBox.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_picture->setPixmap(QPixmap::fromImage(fitted));
+        m_picture->setPos(kPictureBox.x() + (kPictureBox.width() - fitted.width()) / 2,
+                          kPictureBox.y() + (kPictureBox.height() - fitted.height()) / 2);
+    }
+    void setTimeText(const QString &text)
+    {
+        m_time->setPlainText(text);
+        m_time->adjustSize();
+        m_time->setPos(kWidthPx - 10 - m_time->boundingRect().width(), 6);
+    }
+
+    QRectF boundingRect() const override { return {0, 0, kWidthPx, kRowPitchPx}; }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        p->fillRect(QRectF(0, kRowPitchPx - 1, kWidthPx, 1), QColor(255, 255, 255, 28));
+        p->fillRect(kPictureBox, QColor(255, 255, 255, 12)); // the picture's place, empty until it comes
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_tap.press(event->scenePos());
+        event->accept();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (!m_tap.release(event->scenePos()) || !boundingRect().contains(event->pos()))
+            return;
+        const int column = int(event->pos().x() / kOptionWidthPx);
+        m_panel->rowTapped(m_id, column >= 0 && column < 4 ? kOptions[column] : Option::None);
+    }
+
+private:
+    void buildOverlay(const QStringList &titles, const bool has[3])
+    {
+        m_overlay = new Overlay(this);
+        m_overlay->setObjectName(QStringLiteral("tweetOptions"));
+        m_overlay->setOpacity(0);
+        m_overlay->setVisible(false);
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = i * kOptionWidthPx;
+            auto *icon = new Glyph(kOptions[i], 26, m_overlay);
+            icon->setPos(x + (kOptionWidthPx - 26) / 2, 16);
+            auto *caption = createTextItem(titles.value(i), Fonts::light(13), Qt::white, m_overlay);
+            setTextBlock(caption, kOptionWidthPx, Qt::AlignHCenter);
+            caption->setPos(x, 50);
+            caption->setObjectName(QStringLiteral("option_%1").arg(i));
+            if (i < 3 && !has[i]) {
+                auto *dim = new QGraphicsRectItem(x, 0, kOptionWidthPx, kRowPitchPx, m_overlay);
+                dim->setPen(Qt::NoPen);
+                dim->setBrush(QColor(0, 0, 0, 178)); // tinted black at 70 %
+                dim->setData(0, QStringLiteral("disabledOption_%1").arg(i));
+            }
+        }
+    }
+
+    class Overlay : public QGraphicsObject {
+    public:
+        using QGraphicsObject::QGraphicsObject;
+        QRectF boundingRect() const override { return {0, 0, kWidthPx, kRowPitchPx}; }
+        void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+        {
+            p->fillRect(boundingRect(), QColor(0x10, 0x10, 0x10, 250));
+            for (int i = 1; i < 4; ++i)
+                p->fillRect(QRectF(i * kOptionWidthPx, 14, 1, kRowPitchPx - 28), QColor(255, 255, 255, 40));
+            p->fillRect(QRectF(0, kRowPitchPx - 2, kWidthPx, 2), kAccent);
+        }
+    };
+
+    qint64 m_id;
+    teamStream *m_panel;
+    QGraphicsPixmapItem *m_picture;
+    QGraphicsTextItem *m_time;
+    QGraphicsObject *m_overlay = nullptr;
+    TapTracker m_tap{kRowTap};
+};
+
+teamStream::teamStream(AppRoot &root, const QUrl &serviceAddress, QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_root(root), m_service(serviceAddress),
+      m_queue(new DownloadQueue(QStringLiteral("teamStream"), this)),
+      m_pictures(new DownloadQueue(QStringLiteral("teamStreamPictures"), this))
+{
+    setObjectName(QStringLiteral("teamStream"));
+    connect(m_queue, &DownloadQueue::itemCompleted, this, &teamStream::onAnswer);
+    connect(m_queue, &DownloadQueue::itemFailed, this, [this](const QString &kind, const QString &reason) {
+        qInfo().noquote() << "team stream" << kind << "failed:" << reason;
+        onFailure(kind);
+    });
+    connect(m_pictures, &DownloadQueue::itemCompleted, this, &teamStream::placePicture);
+    connect(m_pictures, &DownloadQueue::itemFailed, this,
+            [this](const QString &address, const QString &) { m_pictureWaiters.remove(address); });
+}
+
+teamStream::~teamStream()
+{
+    delete m_indicator; // it lives on the scene, outside the panel
+}
+
+QVariant teamStream::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSceneHasChanged && scene() && !m_started)
+        QTimer::singleShot(0, this, &teamStream::start); // once placed, not while being placed
+    return QGraphicsObject::itemChange(change, value);
+}
+
+QRectF teamStream::boundingRect() const
+{
+    return {0, 0, kWidthPx, m_window.rows().size() * kRowPitchPx + kIndicatorSizePx};
+}
+
+void teamStream::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    QLinearGradient background(0, 0, 0, boundingRect().height());
+    background.setColorAt(0, QColor(0x1c1c1c));
+    background.setColorAt(1, QColor(0x141414));
+    p->fillRect(boundingRect(), background);
+}
+
+QGraphicsObject *teamStream::row(qint64 id) const
+{
+    return m_rowItems.value(id);
+}
+
+bool teamStream::timerRunning() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void teamStream::start()
+{
+    if (m_started || m_killed || !scene())
+        return;
+    m_started = true;
+    m_titles = {m_root._(QStringLiteral("View image")), m_root._(QStringLiteral("Visit link")),
+                m_root._(QStringLiteral("Conversation")), m_root._(QStringLiteral("Share"))};
+    m_loadBar = new ShiftLoadbar(this);
+    m_loadBar->setObjectName(QStringLiteral("streamLoadbar"));
+    m_loadBar->setPos((kWidthPx - kLoadbarWidthPx) / 2, kLoadBarY);
+    connect(m_queue, &DownloadQueue::progressChanged, m_loadBar,
+            [bar = m_loadBar](double fraction) { bar->loadProgress(int(fraction * 10)); });
+
+    auto *indicator = new LoadingIndicator;
+    indicator->setZValue(kIndicatorZ);
+    indicator->setPos((m_root.stageWidth() - kIndicatorSizePx) / 2, kIndicatorTopPx);
+    indicator->setVisible(false);
+    scene()->addItem(indicator);
+    m_indicator = indicator;
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, &teamStream::refresh);
+    request(QStringLiteral("init"), QStringLiteral("t=init"));
+    m_alreadyLoadingNew = true;
+    m_timer->start();
+}
+
+void teamStream::request(const QString &kind, const QString &query)
+{
+    // One request at a time: whatever was under way is dropped, and its flag with it, so the
+    // next tick or scroll may ask again.
+    if (m_queue->isRunning()) {
+        m_alreadyLoadingNew = false;
+        m_alreadyLoadingOld = false;
+    }
+    m_queue->empty();
+    QUrl address = m_service;
+    address.setQuery(query);
+    m_queue->append(kind, address, DownloadQueue::Kind::Text);
+    m_queue->start();
+}
+
+void teamStream::onAnswer(const QString &kind)
+{
+    const QByteArray body = m_queue->content(kind);
+    if (kind == QLatin1String("backwards")) {
+        applyOlder(body);
+        return;
+    }
+    const std::optional<QList<StreamMessage>> messages = parseStreamAnswer(body);
+    if (!messages) {
+        // Not an array: nothing changes on screen, and the next tick asks again.
+        qInfo() << "team stream" << kind << "answer is not a list of messages";
+        onFailure(kind);
+        return;
+    }
+    if (m_loadBar) {
+        delete m_loadBar;
+        m_loadBar = nullptr;
+    }
+    applyNewer(*messages);
+}
+
+void teamStream::onFailure(const QString &kind)
+{
+    showIndicator(false);
+    if (kind == QLatin1String("backwards"))
+        m_alreadyLoadingOld = false;
+    else
+        m_alreadyLoadingNew = false;
+}
+
+void teamStream::applyNewer(const QList<StreamMessage> &messages)
+{
+    m_timeLoaded = m_root.now();
+    for (const StreamMessage &m : messages) {
+        m_window.store(m);
+        add(m.id, StreamWindow::End::Top);
+    }
+    emit tweetsLoaded();
+    showIndicator(false);
+    m_alreadyLoadingNew = false;
+    refreshTimeTexts();
+}
+
+void teamStream::applyOlder(const QByteArray &body)
+{
+    const std::optional<QList<StreamMessage>> messages = parseStreamAnswer(body);
+    if (body == "[]")
+        m_oldestTweetLoaded = true;
+    if (!m_oldestTweetLoaded && messages) {
+        for (const StreamMessage &m : *messages) {
+            m_window.store(m);
+            add(m.id, StreamWindow::End::Bottom);
+        }
+    }
+    emit tweetsLoaded();
+    showIndicator(false);
+    m_alreadyLoadingOld = false;
+    refreshTimeTexts();
+}
+
+void teamStream::add(qint64 id, StreamWindow::End end)
+{
+    const StreamWindow::Change change = m_window.add(id, end);
+    if (!change.added)
+        return;
+    prepareGeometryChange();
+    const StreamMessage &m = *m_window.cached(id);
+    auto *row = new Row(m, m_titles, this);
+    m_rowItems.insert(id, row);
+    row->setTimeText(m.sentAt.isValid() ? timeAgoText(m.sentAt.msecsTo(m_root.now())) : QString());
+    // Enters one row above the first place, or below the last row.
+    row->setY(end == StreamWindow::End::Top ? -kRowPitchPx : m_window.rows().size() * kRowPitchPx);
+    if (!m.profileImg.isEmpty())
+        loadPicture(id, biggerPicture(m.profileImg));
+    if (change.removed) {
+        if (m_optionsOpen == change.removed)
+            m_optionsOpen.reset();
+        delete m_rowItems.take(*change.removed);
+    }
+    placeRows(end);
+}
+
+void teamStream::placeRows(StreamWindow::End end)
+{
+    const QList<qint64> &rows = m_window.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        Row *row = m_rowItems.value(rows[i]);
+        if (m_autoScroll)
+            Tween::to(row, "y", i * kRowPitchPx, kSlideMs, Easing::ExpoInOut);
+        else
+            row->setY(i * kRowPitchPx);
+    }
+    if (!m_autoScroll)
+        emit shiftContent(end == StreamWindow::End::Top ? kRowPitchPx : -kRowPitchPx);
+}
+
+void teamStream::refreshTimeTexts()
+{
+    const QDateTime now = m_root.now();
+    for (Row *row : std::as_const(m_rowItems)) {
+        const StreamMessage *m = m_window.cached(row->id());
+        row->setTimeText(m && m->sentAt.isValid() ? timeAgoText(m->sentAt.msecsTo(now)) : QString());
+    }
+}
+
+void teamStream::refresh()
+{
+    refreshTimeTexts();
+    const std::optional<qint64> newest = m_window.newestRow();
+    if (!newest || m_killed)
+        return;
+    for (qint64 i = *newest + 1; i <= *newest + 4; ++i) {
+        if (m_window.isCached(i)) {
+            add(i, StreamWindow::End::Top);
+            continue;
+        }
+        const bool paused = m_timeLoaded.isValid() && m_timeLoaded.msecsTo(m_root.now()) <= kRequestPauseMs;
+        if (m_alreadyLoadingNew || paused)
+            return;
+        m_alreadyLoadingNew = true;
+        showIndicator(true);
+        request(QStringLiteral("stream"), QStringLiteral("t=stream&s=%1").arg(m_window.lastTweet()));
+        return;
+    }
+}
+
+void teamStream::loadOlder()
+{
+    refreshTimeTexts();
+    if (m_oldestTweetLoaded) {
+        showIndicator(false);
+        return;
+    }
+    const std::optional<qint64> oldest = m_window.oldestRow();
+    if (!oldest || m_killed)
+        return;
+    for (qint64 i = *oldest - 1; i >= *oldest - 4; --i) {
+        if (i == 1) {
+            m_oldestTweetLoaded = true;
+            return;
+        }
+        if (m_window.isCached(i)) {
+            add(i, StreamWindow::End::Bottom);
+        } else if (!m_alreadyLoadingOld) {
+            m_alreadyLoadingOld = true;
+            showIndicator(true);
+            request(QStringLiteral("backwards"), QStringLiteral("t=backwards&s=%1").arg(*oldest));
+            return;
+        }
+    }
+}
+
+void teamStream::scrolling(double percent)
+{
+    const double previous = m_previousPercent;
+    m_previousPercent = percent;
+    if (m_window.rows().size() < StreamWindow::kMaxRows || m_killed)
+        return;
+    if (previous < percent) {
+        if (percent > 70 && timerRunning()) {
+            m_timer->stop();
+            m_autoScroll = false;
+            if (!m_oldestTweetLoaded)
+                loadOlder();
+        } else if (percent > 80) {
+            m_autoScroll = false;
+            if (!m_oldestTweetLoaded)
+                loadOlder();
+        }
+        return;
+    }
+    if (percent < 20 && !timerRunning() && m_autoScroll) {
+        refresh();
+    } else if (percent < 2 && !timerRunning()) {
+        const std::optional<qint64> newest = m_window.newestRow();
+        if (newest && !m_window.isCached(*newest + 1)) {
+            m_autoScroll = true;
+            m_timer->start();
+        }
+        refresh();
+    }
+}
+
+void teamStream::rowTapped(qint64 id, Option option)
+{
+    if (!m_rowItems.contains(id))
+        return;
+    if (m_optionsOpen != id) {
+        if (m_optionsOpen)
+            fadeOptions(*m_optionsOpen, false);
+        fadeOptions(id, true);
+        m_optionsOpen = id;
+        return;
+    }
+    const StreamMessage &m = *m_window.cached(id);
+    switch (option) {
+    case Option::Share:
+        emit shareRequested(sharedMessageText(m.text));
+        break;
+    case Option::Picture:
+        if (m.hasPicture())
+            emit openRequested(QUrl(m.mediaUrl));
+        break;
+    case Option::Link:
+        if (m.hasLink())
+            emit openRequested(QUrl(m.url));
+        break;
+    case Option::Conversation:
+        if (m.conversation)
+            emit openRequested(QUrl(conversationAddress(m_root.dataServerBase().toString(), m.tweetId)));
+        break;
+    case Option::None:
+        break;
+    }
+    closeTweetOptions();
+}
+
+void teamStream::closeTweetOptions()
+{
+    if (m_optionsOpen)
+        fadeOptions(*m_optionsOpen, false);
+    m_optionsOpen.reset();
+}
+
+void teamStream::fadeOptions(qint64 id, bool open)
+{
+    Row *row = m_rowItems.value(id);
+    if (!row)
+        return;
+    QGraphicsObject *overlay = row->overlay();
+    if (open)
+        overlay->setVisible(true);
+    Tween::to(overlay, "opacity", open ? 1.0 : 0.0, kFadeMs, Easing::Linear, [overlay, open] {
+        if (!open)
+            overlay->setVisible(false);
+    });
+}
+
+void teamStream::showIndicator(bool shown)
+{
+    if (m_indicator)
+        m_indicator->setVisible(shown);
+}
+
+void teamStream::loadPicture(qint64 id, const QString &address)
+{
+    // Senders are few: each picture is loaded once and shared by all of its rows.
+    if (const auto it = m_pictureCache.constFind(address); it != m_pictureCache.cend()) {
+        m_rowItems.value(id)->setPicture(*it);
+        return;
+    }
+    const bool asked = m_pictureWaiters.contains(address);
+    m_pictureWaiters[address].append(id);
+    if (asked)
+        return;
+    m_pictures->append(address, QUrl(address), DownloadQueue::Kind::Image);
+    m_pictures->start();
+}
+
+void teamStream::placePicture(const QString &address)
+{
+    // A picture that fails to load leaves its place empty (and is asked for again by the next
+    // row); rows that have gone meanwhile are skipped.
+    const QImage image = m_pictures->image(address);
+    m_pictureCache.insert(address, image);
+    for (const qint64 id : m_pictureWaiters.take(address)) {
+        if (Row *row = m_rowItems.value(id))
+            row->setPicture(image);
+    }
+}
+
+void teamStream::killteamStream()
+{
+    if (m_killed)
+        return;
+    m_killed = true;
+    delete m_timer;
+    m_timer = nullptr;
+    m_queue->cancel();
+    m_pictures->cancel();
+    delete m_indicator;
+    emit killPanel();
+}
+
+} // namespace brisquel

@@ -1,0 +1,342 @@
+// The team stream panel against canned answers on 127.0.0.1: the first load, paging in both
+// directions, the scroll rules, the option overlay and closing.
+#include "../platform/HttpResponder.h"
+#include "app/utils/DefaultUtils.h"
+#include "news/teamStream.h"
+#include "app/base/ItemNames.h"
+#include "app/base/ShiftLoadbar.h"
+#include "platform/Dialogs.h"
+#include "platform/DownloadQueue.h"
+#include "platform/Stage.h"
+
+#include <QApplication>
+#include <QGraphicsTextItem>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brisquel;
+
+namespace {
+
+const QDateTime kNow(QDate(2015, 4, 11), QTime(12, 0), Qt::UTC);
+
+QJsonObject message(qint64 id)
+{
+    // One message a minute, id 125 sent at kNow; every third has a picture and a link.
+    QJsonObject o{{"id", id}, {"user", QStringLiteral("rider%1").arg(id)},
+                  {"text", QStringLiteral("Message %1 it\\'s here%21\n").arg(id)},
+                  {"created_at", kNow.addSecs((id - 125) * 60).toString("yyyy-MM-dd HH:mm:ss")},
+                  {"tweetid", QString::number(560000000000000000 + id)},
+                  {"media_url", id % 3 ? "none" : "http://127.0.0.1:9/p.png"},
+                  {"url", id % 3 ? "none" : "http://127.0.0.1:9/l.html"},
+                  {"conversation", id % 3 ? "0" : "1"}};
+    return o;
+}
+
+/// Messages from..to in that order, as JSON.
+QByteArray messages(qint64 from, qint64 to)
+{
+    QJsonArray a;
+    for (qint64 i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+        a.append(message(i));
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+
+QList<qint64> range(qint64 from, qint64 to)
+{
+    QList<qint64> ids;
+    for (qint64 i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+        ids << i;
+    return ids;
+}
+
+/// The descendant item of that name.
+QGraphicsItem *childNamed(const QGraphicsItem *item, const QString &name)
+{
+    for (QGraphicsItem *child : item->childItems()) {
+        if (itemName(child) == name)
+            return child;
+        if (QGraphicsItem *found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QString textOf(const QGraphicsItem *row, const QString &name)
+{
+    const auto *text = dynamic_cast<const QGraphicsTextItem *>(childNamed(row, name));
+    return text ? text->toPlainText() : QStringLiteral("(none)");
+}
+
+struct StreamFixture {
+    Stage stage{DeviceFacts{}};
+    NativeDialogs dialogs;
+    DefaultUtils root{&stage, &dialogs};
+    test::HttpResponder server;
+    std::unique_ptr<teamStream> panel;
+
+    StreamFixture()
+    {
+        root.setClock(kNow);
+        root.setDataServerBase(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    }
+
+    void answer(const QByteArray &query, const QByteArray &body, int status = 200)
+    {
+        server.answer("/twitter/MototeamStream.php?" + query, {status, body});
+    }
+
+    /// Opens the panel and waits for its first answer to be applied or to fail.
+    bool open(bool expectLoaded = true)
+    {
+        panel = std::make_unique<teamStream>(root, server.url("/twitter/MototeamStream.php"));
+        QSignalSpy loaded(panel.get(), &teamStream::tweetsLoaded);
+        stage.scene()->addItem(panel.get());
+        if (!expectLoaded)
+            return !loaded.wait(1000);
+        return loaded.wait(5000);
+    }
+
+    /// Lets the clock pass the pause after an answer.
+    void later(int seconds = 2) { root.setClock(root.now().addSecs(seconds)); }
+
+    /// The stream requests made so far, as their queries.
+    QStringList queries() const
+    {
+        QStringList q;
+        for (const auto &r : server.requests())
+            q << QString::fromLatin1(r.path.mid(r.path.indexOf('?') + 1));
+        return q;
+    }
+
+    bool waitFor(int requestCount)
+    {
+        return QTest::qWaitFor([&] { return server.requests().size() >= requestCount && !panel->queue()->isRunning(); }, 5000);
+    }
+};
+
+} // namespace
+
+class TeamStreamTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstLoadShowsTheNewest20()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        QVERIFY(f.open());
+        QCOMPARE(f.panel->window().rows(), range(125, 106));
+        QCOMPARE(f.panel->window().cacheSize(), 25);
+        QVERIFY(!f.panel->loadBar());
+        QVERIFY(f.panel->timerRunning());
+        QVERIFY(!f.panel->loadingNew());
+        QCOMPARE(f.panel->titles(), (QStringList{"View image", "Visit link", "Conversation", "Share"}));
+        // Rows slide to 87 px apart, newest at the top, with their time-ago texts.
+        QTRY_COMPARE(f.panel->row(106)->y(), 19 * teamStream::kRowPitchPx);
+        QCOMPARE(f.panel->row(125)->y(), 0.0);
+        const auto time = [&](qint64 id) { return textOf(f.panel->row(id), "time_txt"); };
+        QCOMPARE(time(125), QStringLiteral("just now"));
+        QCOMPARE(time(124), QStringLiteral("1 minute ago")); // a few ms over 60 s
+        QCOMPARE(time(106), QStringLiteral("19 minutes ago"));
+        QCOMPARE(textOf(f.panel->row(125), "text_txt"), QStringLiteral("Message 125 it's here%21"));
+    }
+
+    void firstLoadThatFailsKeepsTheLoadingBar_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 500 << QByteArray("[]");
+        QTest::newRow("not a list") << 200 << QByteArray("{\"error\": 1}");
+    }
+
+    void firstLoadThatFailsKeepsTheLoadingBar()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        StreamFixture f;
+        f.answer("t=init", body, status);
+        QVERIFY(f.open(false));
+        QVERIFY(f.waitFor(1));
+        QVERIFY(f.panel->loadBar());
+        QVERIFY(f.panel->window().rows().isEmpty());
+        QVERIFY(!f.panel->loadingNew());
+    }
+
+    void refreshAsksForNewerAfterThePause()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=stream&s=125", "oops, not JSON");
+        QVERIFY(f.open());
+        f.panel->refresh(); // right after the answer: paused
+        QTest::qWait(100);
+        QCOMPARE(f.queries(), QStringList{"t=init"});
+        f.later();
+        f.panel->refresh();
+        QVERIFY(f.panel->loadingNew());
+        QVERIFY(f.panel->loadingIndicator()->isVisible());
+        QVERIFY(f.waitFor(2));
+        // A broken answer changes nothing and lets the next tick ask again.
+        QTRY_VERIFY(!f.panel->loadingNew());
+        QVERIFY(!f.panel->loadingIndicator()->isVisible());
+        QCOMPARE(f.panel->window().rows().first(), 125);
+        f.answer("t=stream&s=125", messages(126, 128));
+        f.panel->refresh();
+        QVERIFY(f.waitFor(3));
+        QTRY_COMPARE(f.panel->window().rows().first(), 128);
+        QCOMPARE(f.panel->window().rows().size(), 20);
+        QCOMPARE(f.panel->window().lastTweet(), 128);
+    }
+
+    void fewRowsNeverPage()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(114, 125));
+        QVERIFY(f.open());
+        for (const double p : {50.0, 90.0, 100.0})
+            f.panel->scrolling(p);
+        QTest::qWait(100);
+        QCOMPARE(f.queries(), QStringList{"t=init"});
+        QVERIFY(f.panel->timerRunning());
+        QVERIFY(f.panel->autoScroll());
+    }
+
+    void readingBackAndReturningToTheTop()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=backwards&s=102", messages(85, 66)); // ids jump: 86..100 never came
+        f.answer("t=stream&s=125", "[]");
+        QVERIFY(f.open());
+        QSignalSpy shifts(f.panel.get(), &teamStream::shiftContent);
+
+        f.panel->scrolling(75); // past 70 %: stop following; 105..102 come from the cache
+        QVERIFY(!f.panel->timerRunning());
+        QVERIFY(!f.panel->autoScroll());
+        QCOMPARE(f.panel->window().rows(), range(121, 102));
+        f.panel->scrolling(90); // 101 from the cache, then a request for what lies before
+        QVERIFY(f.waitFor(2));
+        QCOMPARE(f.queries().last(), QStringLiteral("t=backwards&s=102"));
+        QTRY_COMPARE(f.panel->window().rows(), range(85, 66));
+        QCOMPARE(shifts.size(), 25); // every row kept the reader's place
+        QCOMPARE(shifts.first().first().toDouble(), -teamStream::kRowPitchPx);
+
+        // Back at the top with nothing newer cached: following again, asking for newer ones.
+        f.later();
+        f.panel->scrolling(1);
+        QVERIFY(f.panel->timerRunning());
+        QVERIFY(f.panel->autoScroll());
+        QVERIFY(f.waitFor(3));
+        QCOMPARE(f.queries().last(), QStringLiteral("t=stream&s=125"));
+        QCOMPARE(f.panel->window().rows().first(), 85);
+    }
+
+    void cachedNewerComeBackFourAtATime()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=backwards&s=102", messages(100, 81));
+        QVERIFY(f.open());
+        f.panel->scrolling(75);
+        f.panel->scrolling(90);
+        QVERIFY(f.waitFor(2));
+        // The answer repeats nothing on screen: 101 was a row already and stays one.
+        QTRY_COMPARE(f.panel->window().rows(), range(100, 81));
+        QCOMPARE(f.panel->window().cacheSize(), 45);
+        f.panel->scrolling(1); // within 2 %: 101..104 from the cache, no timer yet
+        QCOMPARE(f.panel->window().rows().first(), 104);
+        QVERIFY(!f.panel->timerRunning());
+        QVERIFY(!f.panel->autoScroll());
+        for (int i = 0; i < 10 && f.panel->window().rows().first() < 125; ++i)
+            f.panel->scrolling(0);
+        QCOMPARE(f.panel->window().rows(), range(125, 106));
+        f.panel->scrolling(0); // nothing newer cached: following again
+        QVERIFY(f.panel->timerRunning());
+        QVERIFY(f.panel->autoScroll());
+    }
+
+    void beginningOfTheStreamEndsPaging()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=backwards&s=102", "[]");
+        QVERIFY(f.open());
+        f.panel->scrolling(75);
+        f.panel->scrolling(90);
+        QVERIFY(f.waitFor(2));
+        QTRY_VERIFY(f.panel->oldestTweetLoaded());
+        QCOMPARE(f.panel->window().rows(), range(120, 101));
+        f.panel->scrolling(95);
+        f.panel->loadOlder();
+        QVERIFY(!f.panel->loadingIndicator()->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(f.server.requests().size(), 2);
+    }
+
+    void optionsOpenAndAct()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        QVERIFY(f.open());
+        QSignalSpy opened(f.panel.get(), &teamStream::openRequested);
+        QSignalSpy shared(f.panel.get(), &teamStream::shareRequested);
+        using O = teamStream::Option;
+
+        f.panel->rowTapped(124, O::Share); // closed: the tap only opens the overlay
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::optional<qint64>(124));
+        QCOMPARE(shared.size(), 0);
+        f.panel->rowTapped(124, O::Picture); // 124 has none: a dimmed button does nothing
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::nullopt);
+
+        f.panel->rowTapped(124, O::None);
+        f.panel->rowTapped(123, O::None); // another row: the first one closes
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::optional<qint64>(123));
+        f.panel->rowTapped(123, O::Conversation);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.last().first().toUrl().toString(),
+                 QStringLiteral("http://127.0.0.1:9/twitter/getConv.php?t=560000000000000123&a=true"));
+        for (const auto &[option, address] : {std::pair{O::Picture, "http://127.0.0.1:9/p.png"},
+                                              std::pair{O::Link, "http://127.0.0.1:9/l.html"}}) {
+            f.panel->rowTapped(123, O::None);
+            f.panel->rowTapped(123, option);
+            QCOMPARE(opened.last().first().toUrl(), QUrl(address));
+        }
+        f.panel->rowTapped(125, O::None);
+        f.panel->rowTapped(125, O::Share);
+        QCOMPARE(shared.last().first().toString(), QStringLiteral("Message 125 it's here!\n"));
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::nullopt);
+
+        f.panel->rowTapped(122, O::None);
+        f.panel->closeTweetOptions();
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::nullopt);
+        QTRY_VERIFY(!childNamed(f.panel->row(122), "tweetOptions")->isVisible());
+    }
+
+    void closingStopsEverything()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        QVERIFY(f.open());
+        QSignalSpy killed(f.panel.get(), &teamStream::killPanel);
+        QVERIFY(f.panel->loadingIndicator());
+        f.panel->killteamStream();
+        f.panel->killteamStream();
+        QCOMPARE(killed.size(), 1);
+        QVERIFY(!f.panel->timerRunning());
+        QVERIFY(!f.panel->loadingIndicator());
+        f.later();
+        f.panel->refresh();
+        f.panel->scrolling(90);
+        QTest::qWait(100);
+        QCOMPARE(f.server.requests().size(), 1);
+        QCOMPARE(f.panel->window().rows().size(), 20); // the rows stay on screen
+    }
+};
+
+QTEST_MAIN(TeamStreamTest)
+#include "tst_team_stream.moc"
