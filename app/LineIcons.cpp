@@ -1,5 +1,7 @@
 #include "app/LineIcons.h"
 
+#include "app/base/IconCanvas.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,38 +10,6 @@
 namespace brisquel {
 
 namespace {
-
-/// Draws in a 24 x 24 design grid scaled into `box`.
-class IconCanvas {
-public:
-    IconCanvas(QPainter *painter, const QRectF &box, const QColor &colour) : m_painter(painter)
-    {
-        m_painter->save();
-        m_painter->setRenderHint(QPainter::Antialiasing);
-        m_painter->translate(box.topLeft());
-        m_painter->scale(box.width() / 24, box.height() / 24);
-        QPen pen(colour, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        m_painter->setPen(pen);
-        m_painter->setBrush(Qt::NoBrush);
-        m_colour = colour;
-    }
-    ~IconCanvas() { m_painter->restore(); }
-    QPainter *operator->() const { return m_painter; }
-    void dot(const QPointF &centre, qreal radius)
-    {
-        m_painter->save();
-        m_painter->setPen(Qt::NoPen);
-        m_painter->setBrush(m_colour);
-        m_painter->drawEllipse(centre, radius, radius);
-        m_painter->restore();
-    }
-
-private:
-    QPainter *m_painter;
-    QColor m_colour;
-};
 
 void home(IconCanvas &c)
 {

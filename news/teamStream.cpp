@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
+#include "app/base/IconCanvas.h"
 #include "app/base/ShiftLoadbar.h"
 #include "app/base/Taps.h"
 #include "app/base/TextStyles.h"
@@ -53,17 +54,9 @@ protected:
 };
 
 /// The option glyphs, flat white lines in a 24 x 24 grid scaled into `box`.
-void drawOptionIcon(QPainter *p, teamStream::Option option, const QRectF &box, const QColor &colour)
+void drawOptionIcon(QPainter *painter, teamStream::Option option, const QRectF &box, const QColor &colour)
 {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->translate(box.topLeft());
-    p->scale(box.width() / 24, box.height() / 24);
-    QPen pen(colour, 1.8);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p->setPen(pen);
-    p->setBrush(Qt::NoBrush);
+    IconCanvas p(painter, box, colour, 1.8);
     switch (option) {
     case teamStream::Option::Picture: // a framed mountain and sun
         p->drawRect(QRectF(3, 5, 18, 14));
@@ -89,7 +82,6 @@ void drawOptionIcon(QPainter *p, teamStream::Option option, const QRectF &box, c
     case teamStream::Option::None:
         break;
     }
-    p->restore();
 }
 
 /// A small glyph item of a row.
