@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "platform/LocalStore.h"
+#include "platform/OutsideApps.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
@@ -50,7 +51,8 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
     : DefaultUtils(stage, dialogs, parent),
       m_settings(settings),
       m_preloadQueue(new DownloadQueue(QStringLiteral("Weather Forecasts"), this)),
-      m_queue(new DownloadQueue(QStringLiteral("Application data"), this))
+      m_queue(new DownloadQueue(QStringLiteral("Application data"), this)),
+      m_outside(new OutsideApps(dialogs, this))
 {
     if (settings.now)
         setClock(*settings.now, settings.freezeClock);
@@ -216,6 +218,8 @@ void main::wireSharedStart()
         return;
     m_sharedStartWired = true;
     connect(m_menuButton, &HeaderButton::tapped, this, &main::onMenuKey);
+    connect(m_shareButton, &HeaderButton::tapped, this, &main::preShare);
+    connect(m_outside, &OutsideApps::sheetClosed, this, &main::handleActivate); // still in the app
     m_mainViewport->setSmallScreen(smallScreen(stage()->facts().fullScreen, stage()->facts().dpi));
     m_slideMenu->followTouches(*stage());
     connect(m_slideMenu, &SlideMenu::entryChosen, this, &main::buttonClick);
@@ -275,6 +279,8 @@ void main::loadComplete()
         if (loadLocalItem(QStringLiteral("latestVersion")).toText() != QLatin1String(BRISQUEL_VERSION)) {
             showChangesPopup();
             saveLocalItem(QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral(BRISQUEL_VERSION)));
+        } else {
+            rateCounter();
         }
     } else {
         sharedErrorHandler(QStringLiteral("loadComplete"));

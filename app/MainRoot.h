@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LaunchSettings.h"
+#include "app/SharingOverlays.h"
 #include "news/teamStream.h"
 #include "app/utils/DefaultUtils.h"
 #include "schedule/NextRace.h"
@@ -25,6 +26,7 @@ class InAppBrowser;
 class NewsRegionDialog;
 class newsPanel;
 class LoadingScreen;
+class OutsideApps;
 class MainViewport;
 class SlideMenu;
 class gpHeader;
@@ -68,6 +70,17 @@ public:
     void radarhandler();
     void teamStreamHandler();
     void killTeamStream();
+
+    // Sharing and rating.
+    void preShare();
+    void shareHandler();
+    void teamStreamShare(const QString &text);
+    void rateCounter();
+    void showRateme();
+    void rateNow();
+    void rateLater();
+    void rateNot();
+    void handleActivate();
     void onBackKey();
     void onMenuKey();
     void exitApp();
@@ -82,6 +95,11 @@ public:
     MainViewport *mainViewport() const { return m_mainViewport; }
     bool loadingVisible() const;
     bool menuOpen() const;
+    OutsideApps *outsideApps() const { return m_outside; }
+    /// The rating prompt while it is shown; null otherwise.
+    RatePrompt *ratePrompt() const { return m_ratePrompt; }
+    /// Whether leaving the foreground ends the app now (a share suspends it).
+    bool exitRuleArmed() const { return m_foregroundWatchArmed && !m_exitRuleSuspended; }
     /// The in-app browser while it is open; null otherwise.
     InAppBrowser *browser() const;
     /// The open team stream; null once it is closed.
@@ -114,6 +132,12 @@ private:
     std::optional<double> storedCacheTime(const QString &key) const;
     bool onWeekChart(QGraphicsItem *target) const;
     void teamstreamScroll(qreal position);
+    /// Draws the stage into a PNG in the documents folder; its path, empty on failure.
+    QString writeScreenshot() const;
+    void reportShare(bool shared);
+    void suspendExitRule();
+    void rearmExitRuleWhenActive();
+    void removeRatePrompt();
     void refreshMainPort();
 
     LaunchSettings m_settings;
@@ -161,6 +185,10 @@ private:
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;
+    bool m_exitRuleSuspended = false; ///< a share handed the user to another app
+    QMetaObject::Connection m_rearmOnActivation;
+    OutsideApps *m_outside;
+    QPointer<RatePrompt> m_ratePrompt;
     bool m_keepProcessOnExit = false;
     bool m_exited = false;
 };

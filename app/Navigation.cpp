@@ -135,6 +135,7 @@ void main::teamStreamHandler()
     connect(stream, &teamStream::killPanel, this, [this, loaded] { disconnect(loaded); });
     connect(stream, &teamStream::shiftContent, this,
             [this](qreal dy) { m_mainViewport->scrollTo(m_mainViewport->scrollPosition() + dy); });
+    connect(stream, &teamStream::shareRequested, this, &main::teamStreamShare);
     connect(stream, &teamStream::openRequested, this, [this](const QUrl &address) { OpenNews(address.toString()); });
     m_mainViewport->place(stream, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
@@ -238,6 +239,8 @@ void main::onBackKey()
         calendarHandler();
         trackPageview(QStringLiteral("Calendar"));
         m_trackViaCalendar = false;
+    } else if (m_ratePrompt) {
+        rateLater();
     } else if (m_teamStream) {
         if (m_teamStream->tweetOptionsOpened())
             m_teamStream->closeTweetOptions();
@@ -299,7 +302,7 @@ void main::armForegroundWatch()
         return;
     m_foregroundWatchArmed = true;
     connect(stage(), &Stage::deactivated, this, [this] {
-        if (m_foregroundWatchArmed)
+        if (exitRuleArmed())
             handleDeactivate();
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
+#include "platform/OutsideApps.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<brisquel::Automation> automation;
     brisquel::main root(&stage, &dialogs, *settings);
+    // Under a script nothing outside the app is started: shares and addresses are recorded.
+    root.outsideApps()->setRecording(!settings->script.isEmpty());
     if (!settings->script.isEmpty()) {
         automation = std::make_unique<brisquel::Automation>(root);
         if (!automation->load(settings->script, &error)) {

@@ -251,6 +251,11 @@ void Stage::injectDeactivate()
     setForeground(false);
 }
 
+void Stage::injectActivate()
+{
+    setForeground(true);
+}
+
 bool Stage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {

@@ -79,6 +79,7 @@ public:
     void injectBackKey();
     void injectMenuKey();
     void injectDeactivate();
+    void injectActivate();
 
     /// Where the last touch began on the stage, in stage coordinates.
     QPointF lastTouchDown() const { return m_lastTouchDown; }

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "platform/LocalStore.h"
+#include "platform/OutsideApps.h"
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "weather/ForecastView.h"
@@ -46,6 +47,7 @@ const QHash<QString, int> &argumentCounts()
             {QStringLiteral("move"), 2},       {QStringLiteral("release"), 2},
             {QStringLiteral("drag"), 5},       {QStringLiteral("tap-item"), 1},
             {QStringLiteral("key"), 1},        {QStringLiteral("deactivate"), 0},
+            {QStringLiteral("activate"), 0},
             {QStringLiteral("dialog-pick"), 1}, {QStringLiteral("dialog-button"), 1},
             {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("dialog-dismiss"), 0},
             {QStringLiteral("screenshot"), 1},
@@ -209,6 +211,9 @@ void Automation::runNext()
         finishCommand();
     } else if (verb == QLatin1String("deactivate")) {
         stage->injectDeactivate();
+        finishCommand();
+    } else if (verb == QLatin1String("activate")) {
+        stage->injectActivate();
         finishCommand();
     } else if (verb == QLatin1String("dialog-dismiss")) {
         // Whatever is open (the what's-new dialog of a first start, say) goes; nothing open is fine.
@@ -448,6 +453,14 @@ QJsonObject Automation::dump() const
         for (const QString &key : s->keys())
             store.insert(key, storeValueJson(s->load(key)));
     }
+    QJsonArray shares;
+    for (const OutsideApps::Share &share : m_root.outsideApps()->shares()) {
+        shares.append(QJsonObject{{QStringLiteral("title"), share.title}, {QStringLiteral("text"), share.text},
+                                  {QStringLiteral("file"), share.file}});
+    }
+    QJsonArray opened;
+    for (const QUrl &address : m_root.outsideApps()->opened())
+        opened.append(address.toString());
     const QString panel = m_root.shownPanelName();
     QJsonValue browser;
     if (const InAppBrowser *b = m_root.browser()) {
@@ -468,6 +481,9 @@ QJsonObject Automation::dump() const
             {QStringLiteral("analytics"), analytics},
             {QStringLiteral("store"), store},
             {QStringLiteral("exited"), m_root.exited()},
+            {QStringLiteral("exitRuleArmed"), m_root.exitRuleArmed()},
+            {QStringLiteral("shares"), shares},
+            {QStringLiteral("openedOutside"), opened},
             {QStringLiteral("items"), itemsJson()},
     };
 }

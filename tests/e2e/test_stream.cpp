@@ -1,7 +1,13 @@
-// The team stream against the stand-in server through scripts: opening from the menu, the
-// back-key cases and loading older messages by scrolling.
+// The team stream, sharing and the rating prompt against the stand-in server through scripts:
+// opening the stream from the menu, its back-key cases, loading older messages by scrolling,
+// the share button's screenshot, a message share, the exit rule around a share, the prompt.
 #include "E2eRun.h"
 
+#include "platform/LocalStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +46,38 @@ QList<qint64> rowIds(const QJsonObject &dump)
     }
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QStringList eventLabels(const QJsonObject &dump, const QString &action)
+{
+    QStringList labels;
+    for (const QJsonValue &hit : dump["analytics"].toArray()) {
+        if (hit["action"].toString() == action)
+            labels << hit["label"].toString();
+    }
+    return labels;
+}
+
+QString storedText(const QJsonObject &dump, const QString &key)
+{
+    return dump["store"][key]["value"].toString();
+}
+
+bool shown(const QJsonObject &dump, const QString &name)
+{
+    for (const QJsonValue &v : dump["items"].toArray()) {
+        if (v["name"].toString() == name)
+            return true;
+    }
+    return false;
+}
+
+/// A store whose start is not the first of this version, with a start count.
+void presetCount(const QString &dir, const QString &pageviews)
+{
+    brisquel::LocalStore store(dir, QStringLiteral("Brisquel"));
+    store.save(QStringLiteral("latestVersion"), brisquel::StoreValue::text(QStringLiteral(BRISQUEL_VERSION)));
+    store.save(QStringLiteral("pageviews"), brisquel::StoreValue::text(pageviews));
 }
 
 bool optionsShown(const QJsonObject &dump)
@@ -91,6 +129,14 @@ private slots:
                             [](const QString &t) { return t.startsWith("/img/stream/profile/") && t.endsWith("_bigger.png"); }));
     }
 
+    void shareButtonSharesAScreenshot();
+    void unwritableDocumentsFolderFailsTheShare();
+    void messageShareCutsToTheLimit();
+    void ratePromptAnswers_data();
+    void ratePromptAnswers();
+    void promptComesOnlyAtTheTenthCountedStart_data();
+    void promptComesOnlyAtTheTenthCountedStart();
+
     void scrollingDownLoadsOlderMessages()
     {
         DataServer server(serverArgs());
@@ -110,6 +156,136 @@ private slots:
         QVERIFY(askedBack);
     }
 };
+
+void StreamTest::shareButtonSharesAScreenshot()
+{
+    DataServer server(serverArgs());
+    QTemporaryDir store, home;
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dialog-button 0",
+                               "tap-item shareButton", "wait idle", "sleep 5", "tap-item shareButton", "wait idle",
+                               "dump DUMP",
+                               "deactivate", "dump DUMP",              // suspended: the run goes on
+                               "activate", "deactivate", "dump DUMP",  // re-armed on return
+                               "quit"},
+                              appArgs(server, store.path()), 60000, {"HOME=" + home.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QJsonArray shares = run.dumps[0]["shares"].toArray();
+    QCOMPARE(shares.size(), 2);
+    const QString base = server.base().toString();
+    QCOMPARE(shares[0]["title"].toString(), QStringLiteral("Share: "));
+    QCOMPARE(shares[0]["text"].toString(),
+             "Rain expected at the track this weekend? Check the forecast with Brisquel #Americas | " + base + "promo/");
+    const QString first = shares[0]["file"].toString(), second = shares[1]["file"].toString();
+    QVERIFY(first != second);
+    for (const QString &file : {first, second}) {
+        QCOMPARE(QFileInfo(file).absolutePath(), QDir(home.path()).filePath("Documents"));
+        QVERIFY(QFileInfo(file).fileName().startsWith("Brisquel_screenshot"));
+        QCOMPARE(QImage(file).size(), QSize(480, 800));
+    }
+    QVERIFY(!shown(run.dumps[0], "screenshot_overlay")); // only in the picture
+    QCOMPARE(eventLabels(run.dumps[0], "Button"), (QStringList{"Share button pressed", "Share button pressed"}));
+    QCOMPARE(run.dumps[1]["exited"].toBool(), false);
+    QCOMPARE(run.dumps[2]["exited"].toBool(), true);
+}
+
+void StreamTest::unwritableDocumentsFolderFailsTheShare()
+{
+    DataServer server(serverArgs());
+    QTemporaryDir store, home;
+    QFile blocker(QDir(home.path()).filePath("Documents")); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dialog-button 0",
+                               "tap-item shareButton", "wait idle", "dump DUMP", "deactivate", "dump DUMP", "quit"},
+                              appArgs(server, store.path()), 60000, {"HOME=" + home.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY(run.dumps[0]["shares"].toArray().isEmpty());
+    QCOMPARE(eventLabels(run.dumps[0], "evt"), QStringList{"Share failed"});
+    QVERIFY(run.dumps[0]["toasts"].toArray().isEmpty()); // nothing is shown
+    QCOMPARE(run.dumps[1]["exited"].toBool(), true);     // the exit rule is in force again
+}
+
+void StreamTest::messageShareCutsToTheLimit()
+{
+    DataServer server(serverArgs());
+    QTemporaryDir store;
+    const AppRun run = runApp(openStream({"tap 240 110", "wait idle", "tap 420 110", "wait idle", "dump DUMP"}),
+                              appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QJsonArray shares = run.dump["shares"].toArray();
+    QCOMPARE(shares.size(), 1);
+    QCOMPARE(shares[0]["title"].toString(), QStringLiteral("Share:"));
+    const QString text = shares[0]["text"].toString();
+    QVERIFY2(text.endsWith(".. " + server.base().toString() + "teamstream/"), qPrintable(text));
+    QVERIFY(text.size() <= 139);
+    QVERIFY(shares[0]["file"].toString().isEmpty());
+    QCOMPARE(run.dump["exitRuleArmed"].toBool(), false);
+}
+
+void StreamTest::ratePromptAnswers_data()
+{
+    QTest::addColumn<QString>("answer");   // script line
+    QTest::addColumn<QString>("label");    // "Rate" event
+    QTest::addColumn<QString>("count");    // pageviews afterwards
+    QTest::addColumn<bool>("storeOpened");
+    QTest::newRow("later") << "tap-item rateLater_btn" << "RateLater" << "0" << false;
+    QTest::newRow("back key: later") << "key back" << "RateLater" << "0" << false;
+    QTest::newRow("no") << "tap-item rateNot_btn" << "RateNot" << "10" << false;
+    QTest::newRow("rate now") << "tap-item rateYes_btn" << "RateNow" << "10" << true;
+}
+
+void StreamTest::ratePromptAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, label);
+    QFETCH(QString, count);
+    QFETCH(bool, storeOpened);
+    DataServer server(serverArgs());
+    QTemporaryDir store;
+    presetCount(store.path(), "9");
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dump DUMP", answer, "wait idle",
+                               "dump DUMP", "quit"},
+                              appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY(shown(run.dumps[0], "rateMe"));
+    QCOMPARE(storedText(run.dumps[0], "pageviews"), QStringLiteral("10"));
+    QVERIFY(!shown(run.dumps[1], "rateMe"));
+    QCOMPARE(eventLabels(run.dumps[1], "Rate"), QStringList{label});
+    QCOMPARE(storedText(run.dumps[1], "pageviews"), count);
+    const QStringList opened = stringList(run.dumps[1]["openedOutside"].toArray());
+    QCOMPARE(opened, storeOpened ? QStringList{server.base().toString() + "store/brisquel"} : QStringList());
+}
+
+void StreamTest::promptComesOnlyAtTheTenthCountedStart_data()
+{
+    QTest::addColumn<bool>("firstOfVersion");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("what's new: not counted") << true << "9" << "9" << false;
+    QTest::newRow("counted, not yet") << false << "3" << "4" << false;
+    QTest::newRow("left at 10: never again") << false << "10" << "11" << false;
+}
+
+void StreamTest::promptComesOnlyAtTheTenthCountedStart()
+{
+    QFETCH(bool, firstOfVersion);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, prompt);
+    DataServer server(serverArgs());
+    QTemporaryDir store;
+    presetCount(store.path(), before);
+    if (firstOfVersion) {
+        brisquel::LocalStore s(store.path(), QStringLiteral("Brisquel"));
+        s.save(QStringLiteral("latestVersion"), brisquel::StoreValue::text(QStringLiteral("1.81")));
+    }
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dump DUMP", "quit"},
+                              appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(shown(run.dump, "rateMe"), prompt);
+    QCOMPARE(storedText(run.dump, "pageviews"), after);
+}
 
 QTEST_GUILESS_MAIN(StreamTest)
 #include "test_stream.moc"

@@ -1,0 +1,160 @@
+// Sharing and rating: the header's share button with its screenshot, a team-stream message
+// shared as text, and the rating prompt after the tenth counted start.
+#include "app/MainRoot.h"
+
+#include "app/SharingOverlays.h"
+#include "news/ShareRules.h"
+#include "platform/Dialogs.h"
+#include "platform/OutsideApps.h"
+#include "platform/Stage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace brisquel {
+
+namespace {
+
+// Above the main screen and the menu, below the loading screen and the dialogs.
+constexpr qreal kRatePromptZ = 50;
+constexpr qreal kShareOverlayZ = 60;
+constexpr qreal kRatePromptY = 200;
+
+} // namespace
+
+void main::preShare()
+{
+    auto *overlay = new ShareOverlay;
+    overlay->setZValue(kShareOverlayZ);
+    overlay->setPos(0, ShareOverlay::yOn(stageHeight()));
+    scene()->addItem(overlay);
+    scene()->update();
+    shareHandler();
+    delete overlay; // shown only while the screenshot is taken
+}
+
+QString main::writeScreenshot() const
+{
+    const QSize size(stageWidth(), stageHeight());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        scene()->render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size));
+    }
+    const QString folder = m_outside->documentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString path = QDir(folder).filePath(screenshotFileName(now().toMSecsSinceEpoch()));
+    QImageWriter writer(path, "png");
+    writer.setQuality(90); // fast compression
+    if (!writer.write(image)) {
+        qWarning().noquote() << "screenshot not written:" << path << writer.errorString();
+        return {};
+    }
+    return path;
+}
+
+void main::shareHandler()
+{
+    suspendExitRule();
+    const QString file = writeScreenshot();
+    const QString text = screenshotShareText(m_appData.twitterRainText(),
+                                             m_gpData.shortname, m_appData.appinfo(QStringLiteral("promopage")));
+    reportShare(!file.isEmpty() && m_outside->shareImage(QStringLiteral("Share: "), file, text));
+}
+
+void main::teamStreamShare(const QString &text)
+{
+    suspendExitRule();
+    const QString shared = streamShareText(text, m_appData.appinfo(QStringLiteral("teamstreamUrl")));
+    reportShare(m_outside->shareText(QStringLiteral("Share:"), shared));
+}
+
+void main::reportShare(bool shared)
+{
+    if (shared) {
+        trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Share button pressed"));
+        rearmExitRuleWhenActive();
+        return;
+    }
+    qWarning() << "share failed";
+    trackEvent(categoryName(), QStringLiteral("evt"), QStringLiteral("Share failed"));
+    m_exitRuleSuspended = false; // the user never left
+}
+
+void main::suspendExitRule()
+{
+    m_exitRuleSuspended = true;
+}
+
+void main::rearmExitRuleWhenActive()
+{
+    disconnect(m_rearmOnActivation);
+    m_rearmOnActivation = connect(stage(), &Stage::activated, this, &main::handleActivate, Qt::SingleShotConnection);
+}
+
+void main::handleActivate()
+{
+    disconnect(m_rearmOnActivation);
+    m_exitRuleSuspended = false;
+}
+
+void main::rateCounter()
+{
+    const RateCount count = countStart(loadLocalItem(QStringLiteral("pageviews")).toText(),
+                                       m_appData.appinfo(QStringLiteral("playstoreurl")));
+    if (count.store)
+        saveLocalItem(QStringLiteral("pageviews"), StoreValue::text(QString::number(count.pageviews)));
+    if (count.showPrompt)
+        showRateme();
+}
+
+void main::showRateme()
+{
+    if (m_ratePrompt)
+        return;
+    m_ratePrompt = new RatePrompt;
+    m_ratePrompt->setZValue(kRatePromptZ);
+    m_ratePrompt->setPos((stageWidth() - RatePrompt::kWidthPx) / 2, kRatePromptY);
+    scene()->addItem(m_ratePrompt);
+    connect(m_ratePrompt, &RatePrompt::rateNow, this, &main::rateNow);
+    connect(m_ratePrompt, &RatePrompt::rateLater, this, &main::rateLater);
+    connect(m_ratePrompt, &RatePrompt::rateNot, this, &main::rateNot);
+}
+
+void main::rateNow()
+{
+    trackEvent(categoryName(), QStringLiteral("Rate"), QStringLiteral("RateNow"));
+    // The exit rule stays in force: the app ends when the store page takes the foreground.
+    if (!m_outside->openExternal(QUrl(m_appData.appinfo(QStringLiteral("playstoreurl"))))) {
+        dialogs()->toast(_(QStringLiteral("An error has occurred..")));
+        return;
+    }
+    removeRatePrompt();
+}
+
+void main::rateLater()
+{
+    trackEvent(categoryName(), QStringLiteral("Rate"), QStringLiteral("RateLater"));
+    saveLocalItem(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
+    removeRatePrompt();
+}
+
+void main::rateNot()
+{
+    trackEvent(categoryName(), QStringLiteral("Rate"), QStringLiteral("RateNot"));
+    removeRatePrompt();
+}
+
+void main::removeRatePrompt()
+{
+    if (m_ratePrompt)
+        m_ratePrompt->deleteLater(); // its button's tap may still be on the stack
+    m_ratePrompt = nullptr;
+}
+
+} // namespace brisquel

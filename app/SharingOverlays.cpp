@@ -1,0 +1,118 @@
+#include "app/SharingOverlays.h"
+
+#include "app/base/Fonts.h"
+#include "app/base/TextStyles.h"
+#include "schedule/ui/gpHeader.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+namespace brisquel {
+
+namespace {
+
+const QColor kAccent(0x33B5E5);
+constexpr qreal kButtonHeightPx = 52;
+
+/// A flat button of the prompt: its caption, a press shade, a tap emits through `onTap`.
+class PromptButton : public QGraphicsObject {
+public:
+    PromptButton(const QString &name, const QString &caption, const QRectF &rect, std::function<void()> onTap,
+                 QGraphicsItem *parent)
+        : QGraphicsObject(parent), m_rect(rect), m_onTap(std::move(onTap))
+    {
+        setObjectName(name);
+        auto *text = createTextItem(caption, Fonts::regular(15), caption == QLatin1String("Rate now") ? kAccent : Qt::white, this);
+        setTextBlock(text, rect.width(), Qt::AlignHCenter);
+        text->setPos(rect.x(), rect.y() + (rect.height() - text->boundingRect().height()) / 2);
+    }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        if (m_pressed)
+            p->fillRect(m_rect, QColor(255, 255, 255, 51));
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_tap.press(event->scenePos());
+        m_pressed = true;
+        update();
+        event->accept();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_pressed = false;
+        update();
+        if (m_tap.release(event->scenePos()) && m_rect.contains(event->pos()))
+            m_onTap();
+    }
+
+private:
+    QRectF m_rect;
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+    TapTracker m_tap{TapLimits{300, 30, 30}};
+};
+
+} // namespace
+
+RatePrompt::RatePrompt(QGraphicsItem *parent) : QGraphicsObject(parent)
+{
+    setObjectName(QStringLiteral("rateMe"));
+    auto *title = createTextItem(QStringLiteral("Enjoying Brisquel?"), Fonts::mediumItalic(22), Qt::white, this);
+    title->setPos(20, 18);
+    auto *message = createTextItem(QString(), Fonts::light(15), QColor(0xcccccc), this);
+    message->setPlainText(QStringLiteral("If the weather at the track helps you through the season, please take a "
+                                         "moment to rate the app. Thanks for your support!"));
+    message->setTextWidth(kWidthPx - 40);
+    message->setPos(20, 58);
+    const qreal y = kHeightPx - kButtonHeightPx;
+    const qreal w = kWidthPx / 3;
+    new PromptButton(QStringLiteral("rateNot_btn"), QStringLiteral("No, thanks"), QRectF(0, y, w, kButtonHeightPx),
+                     [this] { emit rateNot(); }, this);
+    new PromptButton(QStringLiteral("rateLater_btn"), QStringLiteral("Later"), QRectF(w, y, w, kButtonHeightPx),
+                     [this] { emit rateLater(); }, this);
+    new PromptButton(QStringLiteral("rateYes_btn"), QStringLiteral("Rate now"), QRectF(2 * w, y, w, kButtonHeightPx),
+                     [this] { emit rateNow(); }, this);
+}
+
+QRectF RatePrompt::boundingRect() const
+{
+    return {0, 0, kWidthPx, kHeightPx};
+}
+
+void RatePrompt::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    p->fillRect(boundingRect(), QColor(0x282828));
+    p->fillRect(QRectF(0, 0, kWidthPx, 2), kAccent);
+    const qreal y = kHeightPx - kButtonHeightPx;
+    p->fillRect(QRectF(0, y, kWidthPx, 1), QColor(255, 255, 255, 38));
+    for (int i = 1; i < 3; ++i)
+        p->fillRect(QRectF(i * kWidthPx / 3, y + 8, 1, kButtonHeightPx - 16), QColor(255, 255, 255, 38));
+}
+
+ShareOverlay::ShareOverlay(QGraphicsItem *parent) : QGraphicsObject(parent)
+{
+    setObjectName(QStringLiteral("screenshot_overlay"));
+    auto *name = createTextItem(QStringLiteral("Brisquel"), Fonts::mediumItalic(24), Qt::white, this);
+    name->setPos(84, 8);
+    auto *line = createTextItem(QStringLiteral("The weather at the track, every Grand Prix weekend"), Fonts::light(14),
+                                QColor(0xcccccc), this);
+    line->setPos(84, 40);
+}
+
+QRectF ShareOverlay::boundingRect() const
+{
+    return {0, 0, 480, kHeightPx};
+}
+
+void ShareOverlay::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    p->fillRect(boundingRect(), QColor(0x11, 0x11, 0x11, 230));
+    p->fillRect(QRectF(0, 0, 480, 2), kAccent);
+    p->drawImage(QRectF(16, 8, 56, 56), drawBrisquelLogo(112));
+}
+
+} // namespace brisquel

@@ -1,0 +1,119 @@
+// The share sheet and the opening of addresses outside the app: recorded while recording, the
+// desktop chooser and what each of its choices starts otherwise.
+#include "platform/Dialogs.h"
+#include "platform/OutsideApps.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brisquel;
+
+namespace {
+
+struct Started {
+    QString program;
+    QStringList arguments;
+};
+
+} // namespace
+
+class OutsideAppsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordingStartsNothing()
+    {
+        NativeDialogs dialogs;
+        OutsideApps outside(&dialogs);
+        QList<Started> started;
+        outside.setLauncher([&](const QString &p, const QStringList &a) { started.append({p, a}); return true; });
+        QVERIFY(outside.shareText("Share:", "hello"));
+        QVERIFY(outside.openExternal(QUrl("http://127.0.0.1:9/store/brisquel")));
+        QCOMPARE(outside.shares().size(), 1);
+        QCOMPARE(outside.shares().first().text, QStringLiteral("hello"));
+        QCOMPARE(outside.opened(), QList<QUrl>{QUrl("http://127.0.0.1:9/store/brisquel")});
+        QVERIFY(dialogs.dialogs().isEmpty());
+        QVERIFY(started.isEmpty());
+    }
+
+    void onlyBrowserAndStoreAddressesLeave_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.org/app" << true;
+        QTest::newRow("store") << "market://details?id=com.brisquel.app" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("another app") << "intent://x#Intent;end" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void onlyBrowserAndStoreAddressesLeave()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        NativeDialogs dialogs;
+        OutsideApps outside(&dialogs);
+        QCOMPARE(outside.openExternal(QUrl(address)), opens);
+        QCOMPARE(outside.opened().size(), opens ? 1 : 0);
+    }
+
+    void desktopChooserDoesWhatItSays()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("shot.png");
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+
+        NativeDialogs dialogs;
+        OutsideApps outside(&dialogs);
+        outside.setRecording(false);
+        QList<Started> started;
+        outside.setLauncher([&](const QString &p, const QStringList &a) { started.append({p, a}); return true; });
+        QSignalSpy closed(&outside, &OutsideApps::sheetClosed);
+
+        QVERIFY(outside.shareImage("Share: ", file, "rain #Americas"));
+        QCOMPARE(dialogs.dialogs().last().items, OutsideApps::choices(true));
+        QCOMPARE(dialogs.dialogs().last().title, QStringLiteral("Share: "));
+        QVERIFY(dialogs.pick(1)); // e-mail with the picture attached
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!dialogs.hasOpenDialog());
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].program, QStringLiteral("xdg-email"));
+        QCOMPARE(started[0].arguments.mid(2), (QStringList{"--body", "rain #Americas", "--attach", file}));
+
+        QVERIFY(outside.shareImage("Share: ", file, "rain"));
+        QVERIFY(dialogs.pick(2)); // the folder in the file manager
+        QTRY_COMPARE(closed.size(), 2);
+        QCOMPARE(started.last().program, QStringLiteral("xdg-open"));
+        QCOMPARE(started.last().arguments, QStringList{dir.path()});
+
+        QVERIFY(outside.shareText("Share:", "a message.. http://x/"));
+        QCOMPARE(dialogs.dialogs().last().items, OutsideApps::choices(false)); // no file to show
+        QVERIFY(dialogs.pick(0));
+        QTRY_COMPARE(closed.size(), 3);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a message.. http://x/"));
+
+        QVERIFY(outside.shareText("Share:", "never mind"));
+        QVERIFY(dialogs.cancel());
+        QCOMPARE(closed.size(), 4);
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(outside.shares().size(), 4);
+    }
+
+    void missingPictureIsNoShare()
+    {
+        NativeDialogs dialogs;
+        OutsideApps outside(&dialogs);
+        QVERIFY(!outside.shareImage("Share: ", "/nonexistent/shot.png", "text"));
+        QVERIFY(outside.shares().isEmpty());
+    }
+};
+
+QTEST_MAIN(OutsideAppsTest)
+#include "OutsideAppsTest.moc"
