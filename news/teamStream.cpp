@@ -242,7 +242,8 @@ teamStream::teamStream(AppRoot &root, const QUrl &serviceAddress, QGraphicsItem 
       m_pictures(new DownloadQueue(QStringLiteral("teamStreamPictures"), this))
 {
     setObjectName(QStringLiteral("teamStream"));
-    connect(m_queue, &DownloadQueue::itemCompleted, this, &teamStream::onAnswer);
+    connect(m_queue, &DownloadQueue::itemCompleted, this,
+            [this](const QString &kind) { applyAnswer(kind, m_queue->content(kind)); });
     connect(m_queue, &DownloadQueue::itemFailed, this, [this](const QString &kind, const QString &reason) {
         qInfo().noquote() << "team stream" << kind << "failed:" << reason;
         onFailure(kind);
@@ -330,9 +331,8 @@ void teamStream::request(const QString &kind, const QString &query)
     m_queue->start();
 }
 
-void teamStream::onAnswer(const QString &kind)
+void teamStream::applyAnswer(const QString &kind, const QByteArray &body)
 {
-    const QByteArray body = m_queue->content(kind);
     if (kind == QLatin1String("backwards")) {
         applyOlder(body);
         return;

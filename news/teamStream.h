@@ -53,6 +53,8 @@ public:
 
     void refresh();
     void loadOlder();
+    /// Applies the answer to an "init", "stream" or "backwards" request.
+    void applyAnswer(const QString &kind, const QByteArray &body);
 
     /// A tap on a row: opens its options, or, when they are open, runs the option tapped.
     void rowTapped(qint64 id, Option option);
@@ -92,7 +94,6 @@ private:
     class Row;
     void start();
     void request(const QString &kind, const QString &query);
-    void onAnswer(const QString &kind);
     void onFailure(const QString &kind);
     void applyNewer(const QList<StreamMessage> &messages);
     void applyOlder(const QByteArray &body);
