@@ -25,10 +25,11 @@ const QDateTime kNow(QDate(2015, 4, 11), QTime(12, 0), Qt::UTC);
 
 QJsonObject message(qint64 id)
 {
-    // One message a minute, id 125 sent at kNow; every third has a picture and a link.
+    // One message a minute up to id 124, sent a minute before kNow; 125 is dated ahead of the
+    // device's clock. Every third has a picture, a link and a conversation.
     QJsonObject o{{"id", id}, {"user", QStringLiteral("rider%1").arg(id)},
                   {"text", QStringLiteral("Message %1 it\\'s here%21\n").arg(id)},
-                  {"created_at", kNow.addSecs((id - 125) * 60).toString("yyyy-MM-dd HH:mm:ss")},
+                  {"created_at", kNow.addSecs(id == 125 ? 600 : (id - 125) * 60).toString("yyyy-MM-dd HH:mm:ss")},
                   {"tweetid", QString::number(560000000000000000 + id)},
                   {"media_url", id % 3 ? "none" : "http://127.0.0.1:9/p.png"},
                   {"url", id % 3 ? "none" : "http://127.0.0.1:9/l.html"},
@@ -139,8 +140,8 @@ private slots:
         QTRY_COMPARE(f.panel->row(106)->y(), 19 * teamStream::kRowPitchPx);
         QCOMPARE(f.panel->row(125)->y(), 0.0);
         const auto time = [&](qint64 id) { return textOf(f.panel->row(id), "time_txt"); };
-        QCOMPARE(time(125), QStringLiteral("just now"));
-        QCOMPARE(time(124), QStringLiteral("1 minute ago")); // a few ms over 60 s
+        QCOMPARE(time(125), QStringLiteral("just now")); // sent in the future
+        QCOMPARE(time(124), QStringLiteral("1 minute ago"));
         QCOMPARE(time(106), QStringLiteral("19 minutes ago"));
         QCOMPARE(textOf(f.panel->row(125), "text_txt"), QStringLiteral("Message 125 it's here%21"));
     }
