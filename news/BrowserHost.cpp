@@ -38,6 +38,7 @@ void BrowserHost::OpenNews(const QString &address)
         connect(m_NewswebView, &InAppBrowser::backKey, this, &BrowserHost::browserBack);
         connect(m_NewswebView, &InAppBrowser::refused, this, [this] { m_dialogs.toast(refusedText()); });
         if (!m_NewswebView->isUsable()) {
+            m_dialogs.toast(m_root._(QStringLiteral("The in-app browser is not available.")));
             browserClose();
             return;
         }

@@ -11,13 +11,29 @@
 #include <QLibrary>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace brisquel {
 
 namespace {
 
+/// Whether the engine will start here. Run by root, it ends the whole process unless its sandbox
+/// was switched off from outside (as the tests do); the app never switches it off itself.
+bool engineCanRun()
+{
+    if (geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+           || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+
 /// The engine module, loaded once per run and kept (the engine cannot be unloaded safely).
 CreateWebPaneFunction webPaneFactory()
 {
+    if (!engineCanRun()) {
+        qWarning() << "web engine not started: it does not run as root with its sandbox on";
+        return nullptr;
+    }
     static const CreateWebPaneFunction factory = [] {
         QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/')
                         + QLatin1String(kWebEngineModuleName));

@@ -206,7 +206,12 @@ void newsPanel::feedArrived()
         emit contentResized(false);
         return; // logged; the panel stays empty until it is opened again
     }
-    const std::optional<QList<NewsItem>> items = parseNewsFeed(m_feed->content(QStringLiteral("newsfeed")));
+    showFeed(m_feed->content(QStringLiteral("newsfeed")));
+}
+
+void newsPanel::showFeed(const QByteArray &document)
+{
+    const std::optional<QList<NewsItem>> items = parseNewsFeed(document);
     if (!items) {
         qWarning() << "news feed is not an RSS document";
         m_height = 0;

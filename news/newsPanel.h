@@ -31,6 +31,9 @@ public:
 
     /// Stops the downloads and discards what they brought; safe to call again.
     void killNewsPanel();
+    /// Reads a downloaded feed document and builds its first page; a document that is no RSS
+    /// leaves the panel empty.
+    void showFeed(const QByteArray &document);
     /// Builds the page whose first item is `pagePos` (0, 10 ... 90).
     void buildPage(int pagePos);
     int pagePos() const { return m_pagePos; }
