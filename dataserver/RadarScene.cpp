@@ -123,7 +123,8 @@ RadarScene radarScene(const Site &site, const RadarArea &area, const QDateTime &
         float top = 0.15f + 0.85f * std::min(1.0f, (value - std::max(cloudBase, 0.0f)) / (peak - std::max(cloudBase, 0.0f)));
         if (value > rainBase) {
             const double strength = std::min(1.0f, (value - rainBase) / std::max(0.02f, peak - rainBase));
-            scene.rainMmPerHour[i] = float(hourlyRain * (weather.showers ? 1 + 3 * strength : 0.5 + 1.5 * strength));
+            // Light at a cell's edge, heaviest at its core: showers more peaked than steady rain.
+            scene.rainMmPerHour[i] = float(hourlyRain * (weather.showers ? 0.2 + 3.8 * strength * strength : 0.3 + 1.7 * strength));
             if (weather.thunder || weather.showers)
                 top = std::min(1.0f, top + 0.2f);
         }

@@ -102,7 +102,7 @@ QRgb cloudPixel(float top, RadarLayer layer, bool night)
         return qPremultiply(qRgba(grey, grey, grey + 6, int(170 + 70 * thickness)));
     }
     const int white = int(205 + 50 * thickness);
-    return qPremultiply(qRgba(white, white, white, int(60 + 195 * thickness)));
+    return qPremultiply(qRgba(white, white, white, int(50 + 170 * thickness)));
 }
 
 // a over b, both premultiplied.
