@@ -3,6 +3,7 @@
 // the share button's screenshot, a message share, the exit rule around a share, the prompt.
 #include "E2eRun.h"
 
+#include "MessageStream.h"
 #include "platform/LocalStore.h"
 
 #include <QDir>
@@ -129,6 +130,7 @@ private slots:
                             [](const QString &t) { return t.startsWith("/img/stream/profile/") && t.endsWith("_bigger.png"); }));
     }
 
+    void newMessagesArriveWhileOpen();
     void shareButtonSharesAScreenshot();
     void unwritableDocumentsFolderFailsTheShare();
     void messageShareCutsToTheLimit();
@@ -156,6 +158,27 @@ private slots:
         QVERIFY(askedBack);
     }
 };
+
+void StreamTest::newMessagesArriveWhileOpen()
+{
+    // A moment 25 s before a message that follows a quiet spell: the first answer ends before
+    // it (even on a slow start), the second refresh, 30 s after opening, finds it.
+    using dataserver::MessageStream;
+    const QDateTime epoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC); // the stream's start, season not shifted
+    qint64 k = MessageStream::lastSentBy(epoch.secsTo(QDateTime::fromString(kNow, Qt::ISODate))).value();
+    while (MessageStream::sentOffsetSeconds(k) - MessageStream::sentOffsetSeconds(k - 1) < 40)
+        ++k;
+    const QString now = epoch.addSecs(MessageStream::sentOffsetSeconds(k) - 25).toString(Qt::ISODate);
+    DataServer server({"--now", now, "--season-shift", "none"});
+    QTemporaryDir store;
+    const AppRun run = runApp(openStream({"dump DUMP", "sleep 31000", "wait idle 20000", "sleep 700", "dump DUMP"}),
+                              {"--data-server", server.base().toString(), "--store-dir", store.path(), "--now", now});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const qint64 id = MessageStream::firstId + k;
+    QVERIFY(!rowIds(run.dumps[0]).contains(id));
+    QVERIFY2(rowIds(run.dumps[1]).contains(id), qPrintable(QString::number(id)));
+    QVERIFY(server.loggedTargets().contains("/twitter/MototeamStream.php?t=stream&s=" + QString::number(id - 1)));
+}
 
 void StreamTest::shareButtonSharesAScreenshot()
 {
