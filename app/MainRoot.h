@@ -178,7 +178,7 @@ private:
     NewsRegionDialog *m_newsRegionDialog;
     QPointer<newsPanel> m_news; ///< the last news panel opened
     /// The open stream (`_teamStream`), forgotten when it closes; the last one built stays in
-    /// the content area until the next opening and is released then.
+    /// the content area until the next opening or close-all and is released then.
     QPointer<teamStream> m_teamStream;
     std::unique_ptr<teamStream> m_lastTeamStream;
     QMetaObject::Connection m_streamScroll;

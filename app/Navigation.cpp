@@ -177,6 +177,7 @@ void main::killOpenPanels()
     if (m_teamStream)
         killTeamStream();
     m_mainViewport->clear();
+    m_lastTeamStream.reset(); // no longer on screen
 }
 
 void main::buttonClick(int menuNumber)
