@@ -6,6 +6,7 @@
 #include "app/base/Fonts.h"
 #include "app/utils/DefaultUtils.h"
 #include "news/teamStream.h"
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Stage.h"
 
@@ -47,6 +48,11 @@ QByteArray batch(const dataserver::MessageStream &stream, qint64 first, int coun
 
 int main(int argc, char *argv[])
 {
+    if (helpAsked(argc, argv))
+        return printUsage("Usage: bench-stream\nPrints the median time to apply a batch of 20 team-stream messages "
+                          "to the 20-row window (100 batches) and the memory the message cache holds after 10 000 "
+                          "messages.");
+    ensureRuntimeDir();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Fonts::registerAll();

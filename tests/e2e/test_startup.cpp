@@ -374,7 +374,7 @@ void StartupTest::helpOnStandardOutput_data()
     QTest::addColumn<QString>("program");
     for (const char *program : {"brisquel", "brisquel-dataserver", "bench-startup", "bench-bare-window",
                                 "bench-text-window", "brisquel-bench-charts", "bench-mainscreen",
-                                "bench-news", "brisquel-chart-gallery"})
+                                "bench-news", "bench-stream", "brisquel-chart-gallery"})
         QTest::newRow(program) << QString::fromLatin1(program);
 }
 
