@@ -1,7 +1,9 @@
 #include "dataserver/art/Geography.h"
 #include "dataserver/art/RadarArt.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +74,20 @@ private slots:
         QFETCH(bool, land);
         QCOMPARE(geography().isLand(lat, lon), land);
         QCOMPARE(geography().isLand(lat, lon + 360), land);
+    }
+
+    // Every circuit of the bundled season, in both hemispheres and on both sides of 0° and 180°.
+    void seasonCircuitsLieOnLand()
+    {
+        QFile season(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/dataserver/data/MotoGP/raceData_2015.xml"));
+        QVERIFY(season.open(QIODevice::ReadOnly));
+        const QRegularExpression point(QStringLiteral("shortname=\"([^\"]*)\"[^>]*lat=\"([^\"]*)\" lon=\"([^\"]*)\""));
+        int circuits = 0;
+        for (auto it = point.globalMatch(QString::fromUtf8(season.readAll())); it.hasNext(); ++circuits) {
+            const QRegularExpressionMatch m = it.next();
+            QVERIFY2(geography().isLand(m.captured(2).toDouble(), m.captured(3).toDouble()), qPrintable(m.captured(1)));
+        }
+        QCOMPARE(circuits, 18);
     }
 
     void missingDataGivesAnEmptyMap()
