@@ -10,6 +10,8 @@
 #include "platform/Stage.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -316,6 +318,39 @@ private slots:
         f.panel->closeTweetOptions();
         QCOMPARE(f.panel->tweetOptionsOpened(), std::nullopt);
         QTRY_VERIFY(!childNamed(f.panel->row(122), "tweetOptions")->isVisible());
+    }
+
+    void picturesLoadOnceAndFailuresStayEmpty()
+    {
+        StreamFixture f;
+        QImage picture(136, 100, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        f.server.answer("/img/a_bigger.png", {200, png});
+        f.server.answer("/img/b_bigger.png", {200, "not a picture"});
+        QJsonArray a;
+        for (qint64 id = 1; id <= 6; ++id) {
+            QJsonObject m = message(id);
+            m.insert("profile_img", f.server.url(id % 2 ? "/img/a_normal.png" : "/img/b_normal.png").toString());
+            a.append(m);
+        }
+        f.answer("t=init", QJsonDocument(a).toJson());
+        QVERIFY(f.open());
+        const auto pixmap = [&](qint64 id) {
+            return static_cast<QGraphicsPixmapItem *>(childNamed(f.panel->row(id), "profileImg"))->pixmap();
+        };
+        QTRY_VERIFY(!pixmap(1).isNull());
+        QCOMPARE(pixmap(1).size(), QSize(68, 50)); // fitted into 68 x 68, its shape kept
+        QTRY_VERIFY(!pixmap(5).isNull());
+        QTest::qWait(200);
+        QVERIFY(pixmap(2).isNull()); // a picture that does not load leaves its place empty
+        int asked = 0;
+        for (const auto &r : f.server.requests())
+            asked += r.path == "/img/a_bigger.png";
+        QCOMPARE(asked, 1); // "normal" became "bigger", and one load served three rows
     }
 
     void closingStopsEverything()
