@@ -23,7 +23,8 @@ DataServer::DataServer(const ServerOptions &options, QObject *parent)
       m_options(options),
       m_clock(options.now),
       m_http(new HttpServer([this](const Request &request, ReplyFunction reply) { handle(request, reply); }, this)),
-      m_pictures(options.dataDir)
+      m_pictures(options.dataDir),
+      m_notify(m_clock)
 {
 }
 
@@ -37,7 +38,7 @@ bool DataServer::start(QString *error)
     m_stream = std::make_unique<MessageStream>(streamEpoch.addDays(m_shiftDays), streamWeekends(m_seasonXml),
                                                baseAddress());
     m_news = std::make_unique<NewsFeed>(streamWeekends(m_seasonXml), baseAddress());
-    return true;
+    return m_notify.start(m_options.stateFile, fillBase(m_seasonXml, baseAddress()), baseAddress(), error);
 }
 
 QByteArray DataServer::baseAddress() const
@@ -133,6 +134,8 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return m_news->article(*path, m_clock.now());
     if (*path == radarPath)
         return m_radar.answer(rawQuery, m_clock.now(), m_seasonPlaces);
+    if (const std::optional<Response> notify = m_notify.answer(*path, rawQuery))
+        return *notify;
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
     QByteArray contents;

@@ -4,6 +4,7 @@
 #include "HttpServer.h"
 #include "MessageStream.h"
 #include "NewsFeed.h"
+#include "NotifyServices.h"
 #include "Pictures.h"
 #include "RadarService.h"
 #include "RequestLog.h"
@@ -46,6 +47,7 @@ private:
     ProxyCache m_proxyCache;
     Pictures m_pictures;
     RadarService m_radar;
+    NotifyServices m_notify;
     QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
     QList<SeasonPlace> m_seasonPlaces;
     int m_shiftDays = 0;

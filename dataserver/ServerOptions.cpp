@@ -59,7 +59,11 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
                                    QStringLiteral("PREFIX=MODE with MODE status:NNN, empty, garbage, truncate or "
                                                   "delay:MS; repeatable."),
                                    QStringLiteral("PREFIX=MODE"));
-    parser.addOptions({help, port, data, shift, now, log, fault});
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Keep registrations and notification preferences in the "
+                                                  "SQLite FILE (default: in memory)."),
+                                   QStringLiteral("FILE"));
+    parser.addOptions({help, port, data, shift, now, log, fault, state});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -97,6 +101,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
         }
     }
     options.logFile = parser.value(log);
+    options.stateFile = parser.value(state);
     for (const QString &option : parser.values(fault)) {
         const auto parsed = parseFault(option, error);
         if (!parsed)

@@ -17,6 +17,7 @@ struct ServerOptions {
     int shiftDays = 0;           // for Shift::Days: a whole number of weeks, in days
     QDateTime now;               // invalid: the real clock
     QString logFile;             // empty: no log
+    QString stateFile;           // database of the notification and push services; empty: memory
     QList<Fault> faults;
     bool helpOnly = false;
     QString helpText;
