@@ -27,9 +27,9 @@ QString EmbeddedDataServer::program()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-dataserver"));
 }
 
-void EmbeddedDataServer::start(const QDateTime &now, const QString &seasonShift)
+void EmbeddedDataServer::start(const QDateTime &now, const QString &stateFile, const QString &seasonShift)
 {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0")};
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), stateFile};
     if (now.isValid())
         args << QStringLiteral("--now") << now.toUTC().toString(Qt::ISODateWithMs);
     if (!seasonShift.isEmpty())

@@ -16,9 +16,9 @@ public:
     explicit EmbeddedDataServer(QObject *parent = nullptr);
     ~EmbeddedDataServer() override;
 
-    /// Starts the server (with the app's "now" and season shift, if set); `ready` or `failed`
-    /// follows.
-    void start(const QDateTime &now, const QString &seasonShift = {});
+    /// Starts the server (with the app's "now" and season shift, if set) keeping its
+    /// registrations and notification preferences in `stateFile`; `ready` or `failed` follows.
+    void start(const QDateTime &now, const QString &stateFile, const QString &seasonShift = {});
     void stop();
     QUrl base() const { return m_base; }
     /// The server executable beside the app's own.

@@ -25,6 +25,7 @@
 #include "weather/ForecastFeed.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QGraphicsScene>
 
 namespace brisquel {
@@ -90,6 +91,8 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
     connect(m_queue, &DownloadQueue::itemFailed, this,
             [this](const QString &name, const QString &) { sharedErrorHandler(name); });
     connect(m_queue, &DownloadQueue::completed, this, &main::loadComplete);
+    createPushClient();
+    onInvoke(settings.launchInfo);
 
     startWithServices();
 }
@@ -132,7 +135,9 @@ void main::startWithServices()
         qWarning().noquote() << "stand-in data server not started:" << reason;
         appDataErrorHandler();
     });
-    m_embeddedServer->start(m_settings.now.value_or(QDateTime()), m_settings.seasonShift);
+    m_embeddedServer->start(m_settings.now.value_or(QDateTime()),
+                            QDir(deviceStateDirectory()).filePath(QStringLiteral("dataserver-state.sqlite")),
+                            m_settings.seasonShift);
 }
 
 void main::init()
@@ -207,6 +212,7 @@ void main::appdataHandlerHandler()
 
     queueForecastsIfStale();
     m_queue->start();
+    createNotification();
 }
 
 void main::wireSharedStart()

@@ -30,6 +30,8 @@ class OutsideApps;
 class MainViewport;
 class SlideMenu;
 class gpHeader;
+class notification;
+class PushClient;
 
 /// The application root: start-up with its caches and failure messages, the main screen with
 /// its one-panel-at-a-time navigation, the back-key chain and the foreground watch.
@@ -86,6 +88,13 @@ public:
     void exitApp();
     void handleDeactivate();
 
+    // Push notifications.
+    /// The launch argument, once: a notification's info opens its screen after start-up.
+    void onInvoke(const QString &argument);
+    void launchInvoked();
+    PushClient *pushClient() const { return m_pushClient; }
+    notification *pushNotification() const { return m_notification; }
+
     /// Under automation an ended run keeps the process alive so that the script can inspect it.
     void setKeepProcessOnExit(bool keep) { m_keepProcessOnExit = keep; }
     bool exited() const { return m_exited; }
@@ -139,6 +148,12 @@ private:
     void rearmExitRuleWhenActive();
     void removeRatePrompt();
     void refreshMainPort();
+    void createPushClient();
+    void createNotification();
+    QString storeDirectory() const;
+    /// The folder of the store as the settings name it, made if needed: it also keeps the push
+    /// registration and the embedded server's registrations.
+    QString deviceStateDirectory() const;
 
     LaunchSettings m_settings;
     QUrl m_yrBase;
@@ -182,6 +197,12 @@ private:
     QPointer<teamStream> m_teamStream;
     std::unique_ptr<teamStream> m_lastTeamStream;
     QMetaObject::Connection m_streamScroll;
+
+    PushClient *m_pushClient = nullptr;
+    notification *m_notification = nullptr;
+    QString m_invokedInfo;
+    bool m_invokeHandled = false;
+    bool m_launchHandled = false;
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;

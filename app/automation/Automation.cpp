@@ -10,6 +10,7 @@
 #include "platform/DownloadQueue.h"
 #include "platform/LocalStore.h"
 #include "platform/OutsideApps.h"
+#include "platform/PushClient.h"
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "weather/ForecastView.h"
@@ -461,6 +462,17 @@ QJsonObject Automation::dump() const
     QJsonArray opened;
     for (const QUrl &address : m_root.outsideApps()->opened())
         opened.append(address.toString());
+    QJsonArray notifications;
+    for (const ShownNotification &n : m_root.pushClient()->shownNotifications()) {
+        QJsonObject o;
+        const QHash<QString, QString> fields = n.message.data();
+        for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+            o.insert(field.key(), field.value());
+        o.insert(QStringLiteral("icon"), n.icon);
+        o.insert(QStringLiteral("countIcon"), n.countIcon);
+        o.insert(QStringLiteral("displayed"), n.displayed);
+        notifications.append(o);
+    }
     const QString panel = m_root.shownPanelName();
     QJsonValue browser;
     if (const InAppBrowser *b = m_root.browser()) {
@@ -480,6 +492,7 @@ QJsonObject Automation::dump() const
             {QStringLiteral("events"), QJsonArray::fromStringList(m_root.stage()->dispatchedEvents())},
             {QStringLiteral("analytics"), analytics},
             {QStringLiteral("store"), store},
+            {QStringLiteral("notifications"), notifications},
             {QStringLiteral("exited"), m_root.exited()},
             {QStringLiteral("exitRuleArmed"), m_root.exitRuleArmed()},
             {QStringLiteral("shares"), shares},

@@ -118,8 +118,9 @@ void StartupTest::firstStartThenCachedStart()
     QCOMPARE(storeText(d, "fancyNewsLang"), QStringLiteral("U.K."));
     QCOMPARE(storeText(d, "sortNews"), QStringLiteral("&scoring="));
     QCOMPARE(d["store"]["showGraphValues"]["kind"].toString(), QStringLiteral("bool"));
-    QCOMPARE(d["store"]["GPRemind"]["value"].toBool(), true);
-    QCOMPARE(d["store"]["ignoreFP"]["value"].toBool(), false);
+    // The reminder flags: true/false from the defaults or 1/0 from the notification service.
+    QCOMPARE(d["store"]["GPRemind"]["value"].toVariant().toBool(), true);
+    QCOMPARE(d["store"]["ignoreFP"]["value"].toVariant().toBool(), false);
     QCOMPARE(d["store"]["raceDataCache"]["kind"].toString(), QStringLiteral("xml"));
     QCOMPARE(d["store"]["dayforecastCache"]["kind"].toString(), QStringLiteral("xml"));
     QCOMPARE(d["store"]["hourforecastCache"]["kind"].toString(), QStringLiteral("xml"));

@@ -1,0 +1,74 @@
+// The root's push side: the push component of every data set-up, and the start from a
+// notification, whose screen opens once start-up has finished.
+#include "app/MainRoot.h"
+
+#include "app/NotificationLaunch.h"
+#include "notify/notification.h"
+#include "platform/InProcessPushClient.h"
+#include "platform/LocalStore.h"
+#include "platform/Stage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace brisquel {
+
+QString main::storeDirectory() const
+{
+    const QString file = store() ? store()->filePath() : QString();
+    return file.isEmpty() ? m_settings.storeDir : QFileInfo(file).absolutePath();
+}
+
+QString main::deviceStateDirectory() const
+{
+    const QString directory = m_settings.storeDir.isEmpty() ? LocalStore::defaultDirectory() : m_settings.storeDir;
+    QDir().mkpath(directory);
+    return directory;
+}
+
+void main::createPushClient()
+{
+    m_pushClient = new InProcessPushClient(notification::getAppID(), deviceStateDirectory(), this);
+}
+
+void main::createNotification()
+{
+    delete m_notification;
+    m_notification = new notification(
+            *m_pushClient,
+            NotificationSetup{storeDirectory(), notification::getAppID(), dataServerBase(),
+                              QStringLiteral(BRISQUEL_PUSH_SENDER)},
+            this);
+}
+
+void main::onInvoke(const QString &argument)
+{
+    if (m_invokeHandled)
+        return;
+    m_invokeHandled = true;
+    const QHash<QString, QString> data = m_pushClient->launchData(argument);
+    if (!data.contains(QStringLiteral("info")))
+        return;
+    m_invokedInfo = data.value(QStringLiteral("info"));
+    qInfo().noquote() << "started from a notification:" << m_invokedInfo;
+    connect(stage(), &Stage::stageEvent, this, [this](const QString &name) {
+        if (name == QLatin1String("finishedLoading") && !m_launchHandled) {
+            m_launchHandled = true;
+            launchInvoked();
+        }
+    });
+}
+
+void main::launchInvoked()
+{
+    const std::optional<NotificationLaunch> launch = notificationLaunch(m_invokedInfo);
+    if (!launch)
+        return;
+    killOpenPanels();
+    buttonClick(launch->menuNumber);
+    trackPageview(launch->pageView);
+    trackEvent(categoryName(), QStringLiteral("Page"), launch->eventLabel);
+}
+
+} // namespace brisquel

@@ -1,0 +1,15 @@
+#include "app/NotificationLaunch.h"
+
+namespace brisquel {
+
+std::optional<NotificationLaunch> notificationLaunch(const QString &info)
+{
+    if (info == QLatin1String("results"))
+        return NotificationLaunch{6, QStringLiteral("RaceHistory"), QStringLiteral("RaceHistory_viaNotification")};
+    if (info == QLatin1String("reminder"))
+        return NotificationLaunch{11, QStringLiteral("TeamStream (notification)"),
+                                  QStringLiteral("TeamStream_viaNotification")};
+    return std::nullopt;
+}
+
+} // namespace brisquel

@@ -1,0 +1,137 @@
+#include "platform/PushChannel.h"
+
+#include "platform/DownloadQueue.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace brisquel {
+
+namespace {
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLongestRetryMs = 60000;
+constexpr int kRegistrationTimeoutMs = 15000;
+constexpr qint64 kLongestMessage = 64 * 1024;
+} // namespace
+
+PushChannel::PushChannel(QObject *parent)
+    : QObject(parent), m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this)),
+      m_retry(new QTimer(this))
+{
+    m_socket->setMaxAllowedIncomingMessageSize(kLongestMessage);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &PushChannel::connectSocket);
+    connect(m_socket, &QWebSocket::connected, this, [this] {
+        m_retryDelayMs = 0;
+        emit channelOpened();
+    });
+    connect(m_socket, &QWebSocket::disconnected, this, &PushChannel::onDisconnected);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &PushChannel::onText);
+}
+
+PushChannel::~PushChannel()
+{
+    m_socket->disconnect(this);
+    if (m_registering)
+        m_registering->abort();
+}
+
+void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, const QString &sender,
+                                 const QString &knownId)
+{
+    if (m_registering)
+        m_registering->abort();
+    QUrl address = serviceBase.resolved(QUrl(QStringLiteral("push/register")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("app"), appId);
+    query.addQueryItem(QStringLiteral("sender"), sender);
+    if (!knownId.isEmpty())
+        query.addQueryItem(QStringLiteral("r"), knownId);
+    address.setQuery(query);
+    QNetworkRequest request(address);
+    request.setTransferTimeout(kRegistrationTimeoutMs);
+    QNetworkReply *reply = networkManager()->get(request);
+    m_registering = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { readRegistration(reply); });
+}
+
+void PushChannel::readRegistration(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::OperationCanceledError && reply != m_registering)
+        return; // replaced by a newer request
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QString id = answer.value(QStringLiteral("registrationId")).toString();
+    const QUrl channel(answer.value(QStringLiteral("channel")).toString());
+    if (reply->error() != QNetworkReply::NoError || id.isEmpty() || !channel.isValid()
+        || channel.scheme() != QLatin1String("ws")) {
+        emit registrationFailed(reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                          : QStringLiteral("no registration in the answer"));
+        return;
+    }
+    open(id, channel);
+    emit registered(id, channel);
+}
+
+void PushChannel::open(const QString &registrationId, const QUrl &channelAddress)
+{
+    m_registrationId = registrationId;
+    m_channelAddress = channelAddress;
+    m_wanted = true;
+    m_retryDelayMs = 0;
+    m_retry->stop();
+    m_socket->abort();
+    connectSocket();
+}
+
+void PushChannel::close()
+{
+    m_wanted = false;
+    m_retry->stop();
+    m_socket->close();
+}
+
+bool PushChannel::isOpen() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void PushChannel::connectSocket()
+{
+    if (m_wanted)
+        m_socket->open(m_channelAddress);
+}
+
+void PushChannel::onDisconnected()
+{
+    if (!m_wanted)
+        return;
+    if (m_socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated) {
+        m_wanted = false;
+        emit unregistered();
+        return;
+    }
+    m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(2 * m_retryDelayMs, kLongestRetryMs);
+    m_retry->start(m_retryDelayMs);
+    emit recoverableError(QStringLiteral("push channel closed (%1); again in %2 ms")
+                                  .arg(m_socket->errorString())
+                                  .arg(m_retryDelayMs));
+}
+
+void PushChannel::onText(const QString &text)
+{
+    const std::optional<PushMessage> parsed = PushMessage::parse(text);
+    if (!parsed) {
+        qWarning().noquote() << "push message with fewer than eight fields dropped:" << text.left(200);
+        return;
+    }
+    emit message(*parsed);
+}
+
+} // namespace brisquel
