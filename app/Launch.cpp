@@ -6,8 +6,11 @@
 #include "notify/notification.h"
 #include "platform/InProcessPushClient.h"
 #include "platform/LocalStore.h"
+#include "platform/PushdProtocol.h"
+#include "platform/ResidentPushClient.h"
 #include "platform/Stage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +32,12 @@ QString main::deviceStateDirectory() const
 
 void main::createPushClient()
 {
+    if (m_settings.residentPushClient) {
+        m_pushClient = new ResidentPushClient(
+                notification::getAppID(), pushd::defaultSocketName(),
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-pushd")), this);
+        return;
+    }
     m_pushClient = new InProcessPushClient(notification::getAppID(), deviceStateDirectory(), this);
 }
 

@@ -95,6 +95,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
         s.platformVersion = parser.value(platformVersion);
     s.launchInfo = parser.value(launchInfo);
     s.script = parser.value(script);
+    s.residentPushClient = s.script.isEmpty(); // under a script nothing outside the app starts
     s.verbose = parser.isSet(verbose);
     s.freezeClock = parser.isSet(freezeClock);
     if (s.freezeClock && !s.now) {

@@ -24,6 +24,9 @@ struct LaunchSettings {
     QString platformVersion = QStringLiteral("AND 4.4.2 Brisquel desktop");
     QString launchInfo;           ///< as if started from a notification ("results", "reminder")
     QString script;               ///< automation script to run
+    /// Push messages through the desktop's resident client `brisquel-pushd` (a desktop start);
+    /// otherwise the app holds the push channel itself and only records notifications.
+    bool residentPushClient = false;
     QString seasonShift;          ///< --season-shift for the embedded data server; empty: its default
     bool freezeClock = false;     ///< the clock stands still at `now`
     bool verbose = false;         ///< a log line for every event, dialog and analytics hit

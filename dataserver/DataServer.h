@@ -31,6 +31,7 @@ public:
     bool start(QString *error);
     QByteArray baseAddress() const; // "http://127.0.0.1:PORT/"
     int seasonShiftDays() const { return m_shiftDays; }
+    NotifyServices &notifyServices() { return m_notify; }
 
 private:
     void handle(const Request &request, const ReplyFunction &reply);

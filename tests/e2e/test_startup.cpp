@@ -375,7 +375,8 @@ void StartupTest::helpOnStandardOutput_data()
     QTest::addColumn<QString>("program");
     for (const char *program : {"brisquel", "brisquel-dataserver", "bench-startup", "bench-bare-window",
                                 "bench-text-window", "brisquel-bench-charts", "bench-mainscreen",
-                                "bench-news", "bench-stream", "brisquel-chart-gallery"})
+                                "bench-news", "bench-stream", "brisquel-chart-gallery", "brisquel-pushd",
+                                "brisquel-bench-push"})
         QTest::newRow(program) << QString::fromLatin1(program);
 }
 

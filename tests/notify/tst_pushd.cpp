@@ -1,0 +1,291 @@
+#include "DataServer.h"
+#include "platform/PushdProtocol.h"
+#include "platform/ResidentPushClient.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brisquel;
+
+namespace {
+
+const QString appId = QStringLiteral("com.brisquel.app");
+const QString senderId = QStringLiteral("123456789012");
+
+QString pushdProgram()
+{
+    return qEnvironmentVariable("BRISQUEL_BINARY_DIR") + QStringLiteral("/bin/brisquel-pushd");
+}
+
+// The desktop's notification service, played on a private session bus: it keeps what it was
+// asked to show and can click a notification.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Shown {
+        QString appIcon, summary, body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+    QList<Shown> shown;
+
+public slots:
+    uint Notify(const QString &, uint, const QString &appIcon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
+    {
+        shown.append({appIcon, summary, body, actions, hints});
+        return uint(shown.size() + 40);
+    }
+};
+
+// A private session bus for one test.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~SessionBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// One brisquel-pushd of a test, with its own state folder and socket.
+class Pushd
+{
+public:
+    Pushd(const QString &stateDir, const QString &socket, const QString &busAddress, const QString &app = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        env.remove(QStringLiteral("DISPLAY")); // no bus started on demand
+        m_process.setProcessEnvironment(env);
+        QStringList args{QStringLiteral("--state-dir"), stateDir, QStringLiteral("--socket"), socket};
+        if (!app.isEmpty())
+            args << QStringLiteral("--app") << app;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(pushdProgram(), args);
+    }
+    ~Pushd()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // Waits for the line that says it listens.
+    bool listening()
+    {
+        while (!m_output.contains("listening on") && m_process.waitForReadyRead(10000))
+            m_output += m_process.readAll();
+        return m_output.contains("listening on");
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+struct Server {
+    std::unique_ptr<dataserver::DataServer> server;
+    QNetworkAccessManager network;
+
+    Server()
+    {
+        dataserver::ServerOptions options;
+        options.dataDir = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/dataserver/data");
+        server = std::make_unique<dataserver::DataServer>(options);
+        QString error;
+        server->start(&error);
+    }
+    QUrl base() const { return QUrl(QString::fromUtf8(server->baseAddress())); }
+    void send(const QString &registration, const QString &message)
+    {
+        QNetworkReply *reply = network.get(QNetworkRequest(base().resolved(
+                QUrl(QStringLiteral("push/send?sender=%1&r=%2&m=%3")
+                             .arg(senderId, registration, QString::fromUtf8(QUrl::toPercentEncoding(message)))))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(10000);
+        reply->deleteLater();
+    }
+};
+
+PushClientSettings clientSettings()
+{
+    PushClientSettings settings;
+    settings.sender = senderId;
+    settings.notificationIcons = {"gcm/umbrella.png", "gcm/Calendar.png", "gcm/cloud.png",
+                                  "gcm/finish.png", "gcm/startLight.png", "gcm/stopwatch.png"};
+    for (int i = 0; i <= 9; ++i)
+        settings.countIcons << QStringLiteral("gcm/%1.png").arg(i);
+    settings.countIcons << "gcm/!.png";
+    return settings;
+}
+
+QString uniqueSocket()
+{
+    return QStringLiteral("brisquel-pushd-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+}
+
+// The app's side: reaches the client, sets it up and registers.
+QString registerThrough(ResidentPushClient &client, const QUrl &server)
+{
+    QSignalSpy registered(&client, &PushClient::registered);
+    client.configure(clientSettings());
+    client.setServiceBase(server);
+    client.installIcons();
+    client.registerDevice();
+    return registered.wait(10000) ? client.registrationId() : QString();
+}
+
+} // namespace
+
+// The desktop push client: one per user, notifications over D-Bus or recorded, the app
+// started from a click.
+class PushdTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsOncePerUser()
+    {
+        QTemporaryDir state, otherState;
+        const QString socket = uniqueSocket();
+        Pushd first(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
+        QVERIFY(first.listening());
+        // The user's socket decides, whatever state folder the second one is given.
+        Pushd second(otherState.path(), socket, QStringLiteral("unix:path=/nonexistent"));
+        QVERIFY(second.process().waitForFinished(10000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QVERIFY(second.process().readAll().contains("already running"));
+        QCOMPARE(first.process().state(), QProcess::Running);
+    }
+
+    void withoutSessionBusNotificationsAreRecorded()
+    {
+        Server server;
+        QTemporaryDir state;
+        const QString socket = uniqueSocket();
+        Pushd pushd(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
+        QVERIFY(pushd.listening());
+        ResidentPushClient client(appId, socket, pushdProgram());
+        const QString id = registerThrough(client, server.base());
+        QVERIFY(id.startsWith(QLatin1String("APA91")));
+
+        QSignalSpy messages(&client, &PushClient::message);
+        server.send(id, QStringLiteral("3|1|TT Assen|Race starts in 15 minutes|4|reminder||"));
+        QVERIFY(!messages.isEmpty() || messages.wait(10000));
+        QCOMPARE(client.shownNotifications().size(), 1);
+        QCOMPARE(client.shownNotifications().first().displayed, false);
+        QCOMPARE(client.shownNotifications().first().icon, QStringLiteral("gcm/startLight.png"));
+
+        QFile record(QDir(state.path()).filePath(QStringLiteral("notifications.jsonl")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QJsonObject line = QJsonDocument::fromJson(record.readLine()).object();
+        QCOMPARE(line.value("message").toString(), QStringLiteral("3|1|TT Assen|Race starts in 15 minutes|4|reminder||"));
+        QCOMPARE(line.value("shown").toBool(true), false);
+        QVERIFY(QFile::exists(QDir(state.path()).filePath(QStringLiteral("gcm/startLight.png"))));
+        QCOMPARE(pushd.process().state(), QProcess::Running);
+    }
+
+    void notificationClickStartsTheApp()
+    {
+        SessionBus bus;
+        if (bus.address().isEmpty())
+            QSKIP("dbus-daemon did not start a session bus");
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-notifications"));
+        QVERIFY(connection.isConnected());
+        FakeNotifications notifications;
+        QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
+                                          QDBusConnection::ExportAllSlots));
+
+        // The "app" writes the arguments it was started with.
+        QTemporaryDir dir;
+        const QString started = dir.filePath(QStringLiteral("started.txt"));
+        const QString app = dir.filePath(QStringLiteral("app.sh"));
+        QFile script(app);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(started).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        Server server;
+        const QString socket = uniqueSocket();
+        Pushd pushd(dir.filePath(QStringLiteral("state")), socket, bus.address(), app);
+        QVERIFY(pushd.listening());
+        ResidentPushClient client(appId, socket, pushdProgram());
+        const QString id = registerThrough(client, server.base());
+        QVERIFY(!id.isEmpty());
+
+        const QString message = QStringLiteral("5|0|TT Assen|Results of Race are in|3|results||");
+        server.send(id, message);
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown.size(), 1, 10000);
+        const FakeNotifications::Shown shown = notifications.shown.first();
+        QCOMPARE(shown.summary, QStringLiteral("TT Assen"));
+        QCOMPARE(shown.body, QStringLiteral("Results of Race are in"));
+        QVERIFY(shown.actions.contains(QStringLiteral("default")));
+        QVERIFY(shown.hints.value(QStringLiteral("image-path")).toString().endsWith(QLatin1String("gcm/finish.png")));
+        QVERIFY(QFile::exists(QUrl(shown.appIcon).toLocalFile()));
+        QTRY_COMPARE_WITH_TIMEOUT(client.shownNotifications().size(), 1, 5000);
+        QCOMPARE(client.shownNotifications().first().displayed, true);
+
+        // A click on a notification of someone else starts nothing; on ours, the app.
+        for (uint notificationId : {uint(99), uint(41)}) {
+            QDBusMessage click = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                            QStringLiteral("org.freedesktop.Notifications"),
+                                                            QStringLiteral("ActionInvoked"));
+            click << notificationId << QStringLiteral("default");
+            QVERIFY(connection.send(click));
+            if (notificationId == 99) {
+                QTest::qWait(500);
+                QVERIFY(!QFile::exists(started));
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started) && QFile(started).size() > 0, 10000);
+        QFile arguments(started);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(arguments.readAll()), QStringLiteral("--launch-info\n") + message + "\n");
+    }
+
+    void garbageFromAnAppChangesNothing()
+    {
+        QTemporaryDir state;
+        const QString socket = uniqueSocket();
+        Pushd pushd(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
+        QVERIFY(pushd.listening());
+        QLocalSocket peer;
+        peer.connectToServer(socket);
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write("not json\n{\"cmd\":\"configure\",\"server\":\"file:///etc/\"}\n");
+        peer.write(QByteArray(pushd::kMaxLineBytes + 10, 'x'));
+        QVERIFY(peer.waitForDisconnected(5000));
+        QCOMPARE(pushd.process().state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(PushdTest)
+#include "tst_pushd.moc"
