@@ -74,8 +74,12 @@ void main::launchInvoked()
     const std::optional<NotificationLaunch> launch = notificationLaunch(m_invokedInfo);
     if (!launch)
         return;
-    killOpenPanels();
-    buttonClick(launch->menuNumber);
+    if (launch->screen == NotificationLaunch::Screen::TeamStream) {
+        killOpenPanels();
+        teamStreamHandler();
+    } else {
+        buttonClick(6); // the race history panel, through the menu's entry "Results" until it has a handler
+    }
     trackPageview(launch->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), launch->eventLabel);
 }

@@ -5,9 +5,9 @@ namespace brisquel {
 std::optional<NotificationLaunch> notificationLaunch(const QString &info)
 {
     if (info == QLatin1String("results"))
-        return NotificationLaunch{6, QStringLiteral("RaceHistory"), QStringLiteral("RaceHistory_viaNotification")};
+        return NotificationLaunch{NotificationLaunch::Screen::RaceHistory, QStringLiteral("RaceHistory"), QStringLiteral("RaceHistory_viaNotification")};
     if (info == QLatin1String("reminder"))
-        return NotificationLaunch{11, QStringLiteral("TeamStream (notification)"),
+        return NotificationLaunch{NotificationLaunch::Screen::TeamStream, QStringLiteral("TeamStream (notification)"),
                                   QStringLiteral("TeamStream_viaNotification")};
     return std::nullopt;
 }

@@ -6,10 +6,11 @@
 
 namespace brisquel {
 
-/// The screen a notification that started the app opens after start-up: the slide-menu entry
-/// whose panel it is, and what usage analytics hears of it.
+/// The screen a notification that started the app opens after start-up, and what usage
+/// analytics hears of it.
 struct NotificationLaunch {
-    int menuNumber;
+    enum class Screen { RaceHistory, TeamStream };
+    Screen screen;
     QString pageView;
     QString eventLabel;
 };

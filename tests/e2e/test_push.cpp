@@ -98,11 +98,12 @@ void PushTest::startFromNotification_data()
     QTest::addColumn<QString>("launchInfo");
     QTest::addColumn<QString>("pageView");   // empty: nothing opens
     QTest::addColumn<QString>("eventLabel");
-    QTest::newRow("results") << "results" << "RaceHistory" << "RaceHistory_viaNotification";
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("results") << "results" << "RaceHistory" << "RaceHistory_viaNotification" << "";
     QTest::newRow("reminder, as the push client passes it")
             << "4|0|Grand Prix of Qatar|Race starts in 15 minutes|4|reminder||" << "TeamStream (notification)"
-            << "TeamStream_viaNotification";
-    QTest::newRow("unknown info") << "weather" << "" << "";
+            << "TeamStream_viaNotification" << "teamStream";
+    QTest::newRow("unknown info") << "weather" << "" << "" << "UpcomingPanel_m";
 }
 
 void PushTest::startFromNotification()
@@ -110,6 +111,7 @@ void PushTest::startFromNotification()
     QFETCH(QString, launchInfo);
     QFETCH(QString, pageView);
     QFETCH(QString, eventLabel);
+    QFETCH(QString, panel);
     DataServer server({QStringLiteral("--now"), kBeforeReminder, QStringLiteral("--season-shift"), QStringLiteral("none")});
     QTemporaryDir store;
     const AppRun run = runApp({QStringLiteral("wait finishedLoading 30000"), QStringLiteral("wait idle 30000"),
@@ -120,11 +122,13 @@ void PushTest::startFromNotification()
     if (pageView.isEmpty()) {
         for (const char *label : {"RaceHistory_viaNotification", "TeamStream_viaNotification"})
             QVERIFY(!hasHit(run.dump, QJsonObject{{"type", "event"}, {"category", "Brisquel"}, {"action", "Page"}, {"label", QString::fromLatin1(label)}}));
-        QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+        QCOMPARE(run.dump["panel"].toString(), panel);
         return;
     }
     QVERIFY(hasHit(run.dump, QJsonObject{{"type", "pageview"}, {"page", pageView}}));
     QVERIFY(hasHit(run.dump, event));
+    if (!panel.isEmpty())
+        QCOMPARE(run.dump["panel"].toString(), panel);
 }
 
 QTEST_GUILESS_MAIN(PushTest)
