@@ -5,6 +5,7 @@
 option(BRISQUEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 set(BRISQUEL_LIBFUZZER OFF)
 set(BRISQUEL_SANITIZER_ENV "")
+set(BRISQUEL_FUZZ_ENV "")
 if(BRISQUEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -21,4 +22,9 @@ if(BRISQUEL_SANITIZE)
     "UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=${supp}/ubsan.supp"
     "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0"
     "QTEST_DISABLE_STACK_DUMP=1")
+  # The fuzzers keep the fast unwinder: the slow one would cost most of their executions.
+  set(BRISQUEL_FUZZ_ENV
+    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
+    "UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=${supp}/ubsan.supp"
+    "LSAN_OPTIONS=suppressions=${supp}/lsan.supp")
 endif()

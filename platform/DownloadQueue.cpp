@@ -2,8 +2,10 @@
 
 #include "platform/XmlReading.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -46,6 +48,24 @@ QString replyFailure(QNetworkReply *reply)
     return {};
 }
 
+/// The image in `body`, or a null image and the reason. Its size is read from the header first,
+/// so an image too large for any screen is never decoded.
+QImage decodeImage(const QByteArray &body, QString *failure)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide) {
+        *failure = QStringLiteral("image of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        *failure = QStringLiteral("not an image");
+    return image;
+}
+
 } // namespace
 
 struct DownloadQueue::Item {
@@ -55,6 +75,7 @@ struct DownloadQueue::Item {
     QUrl url;
     Kind kind = Kind::Text;
     qint64 estimatedBytes = 0;
+    qint64 maxBytes = 0;
     State state = State::Queued;
     QNetworkReply *reply = nullptr;
     qint64 receivedBytes = 0;
@@ -102,7 +123,25 @@ void DownloadQueue::setTimeoutMs(int ms)
     m_timeoutMs = ms;
 }
 
-void DownloadQueue::append(const QString &itemName, const QUrl &url, Kind kind, qint64 estimatedBytes)
+qint64 DownloadQueue::defaultMaxBytes(Kind kind)
+{
+    switch (kind) {
+    case Kind::Xml:
+        return kMaxXmlBytes;
+    case Kind::Image:
+        return kMaxImageBytes;
+    default:
+        return kMaxOtherBytes;
+    }
+}
+
+void DownloadQueue::setDeadlineMs(int ms)
+{
+    m_deadlineMs = ms;
+}
+
+void DownloadQueue::append(const QString &itemName, const QUrl &url, Kind kind, qint64 estimatedBytes,
+                           qint64 maxBytes)
 {
     if (Item *old = find(itemName)) {
         abort(*old);
@@ -114,6 +153,7 @@ void DownloadQueue::append(const QString &itemName, const QUrl &url, Kind kind, 
     item->url = url;
     item->kind = kind;
     item->estimatedBytes = estimatedBytes;
+    item->maxBytes = maxBytes > 0 ? maxBytes : defaultMaxBytes(kind);
     m_items.append(item);
 }
 
@@ -227,19 +267,41 @@ void DownloadQueue::launch(Item &item)
     QNetworkReply *reply = networkManager()->get(request);
     item.reply = reply;
     ++g_activeDownloads;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, name](qint64 received, qint64 total) {
-        if (Item *i = find(name)) {
-            i->receivedBytes = received;
-            i->totalBytes = total > 0 ? total : i->totalBytes;
-            updateProgress();
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        Item *i = itemOf(reply);
+        if (!i)
+            return;
+        // Announced or received beyond the cap: stopped before the body is held in memory.
+        if (std::max(received, total) > i->maxBytes) {
+            stopEarly(reply, QStringLiteral("larger than %1 bytes").arg(i->maxBytes));
+            return;
         }
+        i->receivedBytes = received;
+        i->totalBytes = total > 0 ? total : i->totalBytes;
+        updateProgress();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                     [reply](const Item *i) { return i->reply == reply; });
-        if (it != m_items.end())
-            finishItem(**it, reply);
+        if (Item *i = itemOf(reply))
+            finishItem(*i, reply);
     });
+    // The transfer timeout only watches for silence; a server that trickles is stopped here.
+    QTimer::singleShot(m_deadlineMs, reply, [this, reply, deadline = m_deadlineMs] {
+        stopEarly(reply, QStringLiteral("not complete after %1 ms").arg(deadline));
+    });
+}
+
+void DownloadQueue::stopEarly(QNetworkReply *reply, const QString &reason)
+{
+    if (Item *i = itemOf(reply)) {
+        release(*i);
+        fail(*i, reason);
+    }
+}
+
+DownloadQueue::Item *DownloadQueue::itemOf(QNetworkReply *reply)
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [reply](const Item *i) { return i->reply == reply; });
+    return it == m_items.end() ? nullptr : *it;
 }
 
 void DownloadQueue::abort(Item &item)
@@ -262,8 +324,10 @@ void DownloadQueue::release(Item &item)
 
 void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
 {
-    const QString failure = replyFailure(reply);
-    const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
+    QString failure = replyFailure(reply);
+    const QByteArray body = failure.isEmpty() ? reply->read(item.maxBytes + 1) : QByteArray();
+    if (body.size() > item.maxBytes)
+        failure = QStringLiteral("larger than %1 bytes").arg(item.maxBytes);
     release(item);
     if (!failure.isEmpty()) {
         fail(item, failure);
@@ -277,9 +341,10 @@ void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
             return;
         }
     } else if (item.kind == Kind::Image) {
-        item.image = QImage::fromData(body);
+        QString failure;
+        item.image = decodeImage(body, &failure);
         if (item.image.isNull()) {
-            fail(item, QStringLiteral("not an image"));
+            fail(item, failure);
             return;
         }
     }

@@ -16,7 +16,9 @@ namespace brisquel {
 /// A named queue of downloads over HTTP. Items are fetched with at most maxConnections in
 /// parallel; each reports completion or failure by name, and the queue reports completion once
 /// every item has arrived or failed. A failed or never-queued item's content reads as empty.
-/// Every item has a timeout, so a server that never answers counts as a failure.
+/// Every item has a timeout and a deadline, so a server that never answers, or answers too slowly,
+/// counts as a failure; a body larger than the item's cap or an image larger than a screen can
+/// show fails too.
 class DownloadQueue : public QObject {
     Q_OBJECT
 public:
@@ -27,16 +29,30 @@ public:
         Binary  ///< any body
     };
 
+    /// Largest body accepted by default, per kind: far above the largest real file (season file
+    /// 16 KB, forecast 20 KB, track drawing 17 KB), yet small enough that a broken server cannot
+    /// fill the phone's memory. XML covers the season file, the forecasts and the feeds; Text and
+    /// Binary the JSON answers and catalogues.
+    static constexpr qint64 kMaxXmlBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxOtherBytes = 4 * 1024 * 1024;
+    static qint64 defaultMaxBytes(Kind kind);
+    /// Largest image accepted, in pixels on either side: more than any phone screen shows, and
+    /// 64 MB when decoded.
+    static constexpr int kMaxImageSide = 4096;
+
     explicit DownloadQueue(const QString &name, QObject *parent = nullptr);
     ~DownloadQueue() override;
 
     QString name() const;
     void setMaxConnections(int n);      ///< default 10
-    void setTimeoutMs(int ms);          ///< per item, default 15000
+    void setTimeoutMs(int ms);          ///< per item without data arriving, default 15000
+    void setDeadlineMs(int ms);         ///< per item from request to last byte, default 60000
 
-    /// Queues an item; `estimatedBytes` shapes the progress until the real size is known.
+    /// Queues an item; `estimatedBytes` shapes the progress until the real size is known. A body
+    /// larger than `maxBytes` (0: the kind's default) fails the item.
     void append(const QString &itemName, const QUrl &url, Kind kind = Kind::Text,
-                qint64 estimatedBytes = 0);
+                qint64 estimatedBytes = 0, qint64 maxBytes = 0);
     /// Starts loading what is queued. With nothing (left) to load, completed() is emitted at once
     /// (from the event loop, never from inside start()).
     void start();
@@ -68,6 +84,8 @@ private:
     void abort(Item &item);                 ///< back to queued, silently
     void release(Item &item);               ///< lets go of the item's reply
     void finishItem(Item &item, QNetworkReply *reply);
+    void stopEarly(QNetworkReply *reply, const QString &reason); ///< fails the reply's item
+    Item *itemOf(QNetworkReply *reply);
     void fail(Item &item, const QString &reason);
     void report(const QString &itemName, const QString &failure);
     void updateProgress();
@@ -78,6 +96,7 @@ private:
     QString m_name;
     int m_maxConnections = 10;
     int m_timeoutMs = 15000;
+    int m_deadlineMs = 60000;
     QList<Item *> m_items;
     bool m_running = false;
     bool m_completionPending = false;

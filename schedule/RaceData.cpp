@@ -3,6 +3,8 @@
 #include "platform/XmlReading.h"
 #include "schedule/EventTimes.h"
 
+#include <QtDebug>
+
 namespace brisquel {
 
 namespace {
@@ -154,8 +156,13 @@ RaceData RaceData::parse(const QString &text)
     }
     data.m_appinfo = root.firstChildElement(QStringLiteral("appinfo"));
     bool anyDatedWeekend = false;
+    int cut = 0;
     for (QDomElement gp = raceinfo.firstChildElement(QStringLiteral("grandprix")); !gp.isNull();
          gp = gp.nextSiblingElement(QStringLiteral("grandprix"))) {
+        if (data.m_weekends.size() == kMaxRaceWeekends) {
+            ++cut;
+            continue;
+        }
         data.m_weekends.append(gp);
         anyDatedWeekend = anyDatedWeekend || parseSeasonMoment(RaceWeekend::fromElement(gp).dateEnd).isValid();
     }
@@ -165,6 +172,8 @@ RaceData RaceData::parse(const QString &text)
         data.m_error = QStringLiteral("race data has no weekend with a readable end date");
         return data;
     }
+    if (cut > 0)
+        qInfo().noquote() << "race data:" << cut << "weekends past the first" << kMaxRaceWeekends << "cut";
     data.m_valid = true;
     return data;
 }

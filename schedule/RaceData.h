@@ -61,13 +61,17 @@ struct RaceWeekend {
     QString flagPath() const;
 };
 
+/// Most weekends read from a season file; a season has about 20.
+constexpr int kMaxRaceWeekends = 100;
+
 /// The parsed season file: application settings and the race weekends in document order.
 class RaceData {
 public:
     RaceData() = default;
 
     /// Parses a season file. Invalid, with a message, when the text is not XML, has no
-    /// `raceinfo` element or no weekend whose end date reads.
+    /// `raceinfo` element or no weekend whose end date reads. Weekends past kMaxRaceWeekends are
+    /// cut, with a log line.
     static RaceData parse(const QString &text);
 
     bool isValid() const { return m_valid; }

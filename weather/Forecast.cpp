@@ -109,8 +109,13 @@ ForecastDocument ForecastDocument::parse(const QString &text)
     const QDomElement tabular = root.firstChildElement(QStringLiteral("forecast"))
                                         .firstChildElement(QStringLiteral("tabular"));
     int leftOut = 0;
+    int cut = 0;
     for (QDomElement time = tabular.firstChildElement(QStringLiteral("time")); !time.isNull();
          time = time.nextSiblingElement(QStringLiteral("time"))) {
+        if (doc.periods.size() == kMaxForecastPeriods) {
+            ++cut;
+            continue;
+        }
         const ForecastPeriod period = periodFrom(time);
         if (isPhysical(period))
             doc.periods.append(period);
@@ -120,6 +125,8 @@ ForecastDocument ForecastDocument::parse(const QString &text)
     // A value outside its range counts as missing: such a period is never shown or drawn.
     if (leftOut > 0)
         qInfo().noquote() << "forecast:" << leftOut << "periods with values outside their range left out";
+    if (cut > 0)
+        qInfo().noquote() << "forecast:" << cut << "periods past the first" << kMaxForecastPeriods << "cut";
     return doc;
 }
 

@@ -27,6 +27,10 @@ struct ForecastPeriod {
     std::optional<double> maxRainMm() const; ///< maxvalue in mm; nullopt when absent
 };
 
+/// Most periods read from one document: ten days hour by hour, or sixty days in quarters, and a
+/// week strip of 8400 units. Real documents hold about 40 (day) and 48 (hour by hour) periods.
+constexpr int kMaxForecastPeriods = 240;
+
 /// A forecast document (day or hour by hour) reduced to what the app reads.
 struct ForecastDocument {
     QString text;                         ///< the document as received
@@ -35,6 +39,7 @@ struct ForecastDocument {
     QList<ForecastPeriod> periods;        ///< document order
 
     /// Parses a document; malformed text gives an empty document (parsed false, no periods).
+    /// Periods past kMaxForecastPeriods are cut, with a log line.
     static ForecastDocument parse(const QString &text);
     bool isEmpty() const { return periods.isEmpty(); }
     /// Has what its readers need: at least one period whose start and end read as times.

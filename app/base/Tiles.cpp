@@ -5,6 +5,7 @@
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -78,24 +79,48 @@ void paintTree(QPainter *painter, QGraphicsItem *item, const QTransform &toImage
 
 } // namespace
 
+QRect rasterArea(const QRectF &bounds, bool *cut)
+{
+    if (cut)
+        *cut = false;
+    if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+        || !std::isfinite(bounds.bottom())) {
+        if (cut)
+            *cut = true;
+        return {};
+    }
+    // Measured from the graphic's origin; parts drawn left of or above it are kept as well.
+    const double left = std::min(0.0, std::floor(bounds.left()));
+    const double top = std::min(0.0, std::floor(bounds.top()));
+    const double width = std::max(0.0, std::ceil(bounds.right())) - left;
+    const double height = std::max(0.0, std::ceil(bounds.bottom())) - top;
+    // Cut in doubles: no int holds the edges of a graphic drawn at 1e308.
+    const double keptHeight = std::min(height, double(kMaxRasterSide));
+    const double widthBound = keptHeight > 0 ? std::min(double(kMaxRasterSide), std::floor(kMaxRasterPixels / keptHeight)) : 0;
+    const double keptWidth = std::min(width, widthBound);
+    if (cut)
+        *cut = keptWidth < width || keptHeight < height || left < -kMaxRasterSide || top < -kMaxRasterSide;
+    return QRect(int(std::max(left, -double(kMaxRasterSide))), int(std::max(top, -double(kMaxRasterSide))),
+                 int(keptWidth), int(keptHeight));
+}
+
 RenderedGraphic renderGraphic(QGraphicsItem *graphic)
 {
     const QRectF bounds = graphic->boundingRect() | graphic->childrenBoundingRect();
-    // Measured from the graphic's origin; parts drawn left of or above it are kept as well.
-    const int left = std::min(0, int(std::floor(bounds.left())));
-    const int top = std::min(0, int(std::floor(bounds.top())));
-    const int right = std::max(0, int(std::ceil(bounds.right())));
-    const int bottom = std::max(0, int(std::ceil(bounds.bottom())));
+    bool cut = false;
+    const QRect area = rasterArea(bounds, &cut);
+    if (cut)
+        qInfo().noquote() << "graphic of" << bounds.width() << "x" << bounds.height() << "cut to" << area.width()
+                          << "x" << area.height() << "pixels";
 
-    RenderedGraphic rendered{QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied),
-                             QPoint(left, top)};
+    RenderedGraphic rendered{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
     if (rendered.image.isNull())
         return rendered;
     rendered.image.fill(Qt::transparent);
     QPainter painter(&rendered.image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                            | QPainter::SmoothPixmapTransform);
-    paintTree(&painter, graphic, QTransform::fromTranslate(-left, -top), 1.0);
+    paintTree(&painter, graphic, QTransform::fromTranslate(-area.left(), -area.top()), 1.0);
     return rendered;
 }
 

@@ -18,8 +18,20 @@ struct RenderedGraphic {
     QPoint origin;
 };
 
+/// Largest raster a graphic is drawn into: no side longer than kMaxRasterSide and no more pixels
+/// than sixteen 480 x 800 screens (24 MB), which holds the widest chart strip with room to spare.
+constexpr int kMaxRasterSide = 16384;
+constexpr qint64 kMaxRasterPixels = 16LL * 480 * 800;
+
+/// The whole-pixel area a graphic with `bounds` is drawn into, in its own coordinates: from its
+/// origin (or further up-left where it draws there) to its right and bottom, cut to the raster
+/// bounds on the right and at the bottom. Bounds that are not finite give an empty area. `cut`
+/// (when given) says whether anything was left out.
+QRect rasterArea(const QRectF &bounds, bool *cut = nullptr);
+
 /// Draws a graphic and its children at scale 1, anti-aliased, onto a transparent image. The
 /// graphic's own position, transform and opacity are left out; its children's are applied.
+/// A graphic larger than the raster bounds is cut to them, with a log line.
 RenderedGraphic renderGraphic(QGraphicsItem *graphic);
 
 /// The 10 x 3 grid of tiles over an image of `size`: tiles of the truncated size width / 10 by

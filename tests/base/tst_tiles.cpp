@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace brisquel;
@@ -54,6 +55,9 @@ private slots:
     void tilesMeetWithoutSeamsWhenTheViewScales_data();
     void tilesMeetWithoutSeamsWhenTheViewScales();
     void emptyGraphicGivesAnEmptyGroup();
+    void rasterAreaIsBounded_data();
+    void rasterAreaIsBounded();
+    void hugeGraphicRendersWithinTheBound();
 };
 
 void TilesTest::tileRectsCoverTheImageOnce_data()
@@ -145,6 +149,47 @@ void TilesTest::emptyGraphicGivesAnEmptyGroup()
     const std::unique_ptr<QGraphicsItemGroup> tiles(splitBitmapToMC(&graphic));
     QVERIFY(tiles->childItems().isEmpty());
     QCOMPARE(tiles->pos(), QPointF(3, 4));
+}
+
+void TilesTest::rasterAreaIsBounded_data()
+{
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("cut");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("chart strip") << QRectF(0, 0, 1400, 230) << QRect(0, 0, 1400, 230) << false;
+    QTest::newRow("reaches up and left") << QRectF(-6.5, -3, 100, 50) << QRect(-7, -3, 101, 50) << false;
+    QTest::newRow("longer than a side") << QRectF(0, 0, 40000, 100) << QRect(0, 0, kMaxRasterSide, 100) << true;
+    QTest::newRow("taller than a side") << QRectF(0, 0, 10, 20000) << QRect(0, 0, 10, kMaxRasterSide) << true;
+    QTest::newRow("more pixels than the bound") << QRectF(0, 0, 10000, 1000) << QRect(0, 0, 6144, 1000) << true;
+    QTest::newRow("drawn at 1e308") << QRectF(0, 0, 1e308, 100) << QRect(0, 0, kMaxRasterSide, 100) << true;
+    QTest::newRow("reaching to -1e308") << QRectF(-1e308, 0, 10, 10) << QRect(-kMaxRasterSide, 0, kMaxRasterSide, 10) << true;
+    QTest::newRow("NaN width") << QRectF(0, 0, qQNaN(), 10) << QRect() << true;
+    QTest::newRow("infinite height") << QRectF(0, 0, 10, inf) << QRect() << true;
+}
+
+void TilesTest::rasterAreaIsBounded()
+{
+    QFETCH(QRectF, bounds);
+    QFETCH(bool, cut);
+    bool reported = !cut; // the call sets it either way
+    QTEST(rasterArea(bounds, &reported), "area");
+    QCOMPARE(reported, cut);
+}
+
+void TilesTest::hugeGraphicRendersWithinTheBound()
+{
+    // A chart of thousands of periods once took 383 MB: the raster is cut, the rest is tiled.
+    QGraphicsRectItem strip(0, 0, 35.0 * 5000, 230);
+    strip.setPen(Qt::NoPen);
+    strip.setBrush(Qt::white);
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^graphic of 175000 x 230 cut to 16384 x 230")));
+    const std::unique_ptr<QGraphicsItemGroup> tiles(splitBitmapToMC(&strip));
+    qint64 pixels = 0;
+    for (const QGraphicsItem *tile : tiles->childItems())
+        pixels += qint64(tile->boundingRect().width()) * qint64(tile->boundingRect().height());
+    QVERIFY(pixels <= kMaxRasterPixels);
+    QCOMPARE(tiles->childrenBoundingRect().width(), double(kMaxRasterSide));
 }
 
 QTEST_MAIN(TilesTest)

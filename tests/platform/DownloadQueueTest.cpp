@@ -12,9 +12,9 @@ using brisquel::test::HttpResponder;
 
 namespace {
 
-QByteArray pngBytes()
+QByteArray pngBytes(QSize size = QSize(4, 3))
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -40,6 +40,7 @@ private slots:
     void failingItems_data();
     void failingItems();
     void serverThatNeverAnswersTimesOut();
+    void tricklingServerMissesTheDeadline();
     void parallelConnectionsAreLimited();
     void progressRisesToOne();
     void emptyQueueCompletesFromEventLoop();
@@ -95,20 +96,31 @@ void DownloadQueueTest::failingItems_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("address"); // instead of the server's, when set
     QTest::addColumn<QString>("reason");  // part of the failure text
+    QTest::addColumn<qint64>("cap");      // the item's body cap; 0 for its kind's
+    QTest::addColumn<bool>("sendLength");
     const int text = int(DownloadQueue::Kind::Text);
-    QTest::newRow("404") << 404 << QByteArray("gone") << text << QString() << "404";
-    QTest::newRow("500") << 500 << QByteArray("oops") << text << QString() << "500";
+    const int image = int(DownloadQueue::Kind::Image);
+    QTest::newRow("404") << 404 << QByteArray("gone") << text << QString() << "404" << qint64(0) << true;
+    QTest::newRow("500") << 500 << QByteArray("oops") << text << QString() << "500" << qint64(0) << true;
     QTest::newRow("bad XML") << 200 << QByteArray("<weatherdata><unclosed>") << int(DownloadQueue::Kind::Xml)
-                             << QString() << "not XML";
+                             << QString() << "not XML" << qint64(0) << true;
     QTest::newRow("XML nested too deep") << 200 << (QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000))
-                                         << int(DownloadQueue::Kind::Xml) << QString() << "nested deeper";
-    QTest::newRow("empty XML") << 200 << QByteArray() << int(DownloadQueue::Kind::Xml) << QString() << "not XML";
+                                         << int(DownloadQueue::Kind::Xml) << QString() << "nested deeper" << qint64(0) << true;
+    QTest::newRow("empty XML") << 200 << QByteArray() << int(DownloadQueue::Kind::Xml) << QString() << "not XML" << qint64(0) << true;
     QTest::newRow("bad image") << 200 << QByteArray("not a png") << int(DownloadQueue::Kind::Image) << QString()
-                               << "not an image";
+                               << "not an image" << qint64(0) << true;
     QTest::newRow("refused") << 200 << QByteArray() << text
-                             << QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) << "";
+                             << QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) << "" << qint64(0) << true;
     QTest::newRow("local file") << 200 << QByteArray() << text << QStringLiteral("file:///etc/hostname")
-                                << "not a web address";
+                                << "not a web address" << qint64(0) << true;
+    QTest::newRow("over its cap, announced") << 200 << QByteArray(3000, 'x') << text << QString()
+                                             << "larger than 1000 bytes" << qint64(1000) << true;
+    QTest::newRow("over its cap, unannounced") << 200 << QByteArray(3000, 'x') << text << QString()
+                                               << "larger than 1000 bytes" << qint64(1000) << false;
+    QTest::newRow("image wider than a screen") << 200 << pngBytes(QSize(DownloadQueue::kMaxImageSide + 1, 2))
+                                               << image << QString() << "too large" << qint64(0) << true;
+    QTest::newRow("image taller than a screen") << 200 << pngBytes(QSize(2, DownloadQueue::kMaxImageSide + 1))
+                                                << image << QString() << "too large" << qint64(0) << true;
 }
 
 void DownloadQueueTest::failingItems()
@@ -118,13 +130,18 @@ void DownloadQueueTest::failingItems()
     QFETCH(int, kind);
     QFETCH(QString, address);
     QFETCH(QString, reason);
+    QFETCH(qint64, cap);
+    QFETCH(bool, sendLength);
     HttpResponder server;
-    server.answer("/item", {status, body});
+    HttpResponder::Answer answer{status, body};
+    answer.sendLength = sendLength;
+    answer.pieces = 3;
+    server.answer("/item", answer);
     server.answer("/ok", {200, "fine"});
 
     DownloadQueue queue(QStringLiteral("Application data"));
     queue.append(QStringLiteral("forecasts"), address.isEmpty() ? server.url("/item") : QUrl(address),
-                 DownloadQueue::Kind(kind), 23000);
+                 DownloadQueue::Kind(kind), 23000, cap);
     queue.append(QStringLiteral("hourforecast"), server.url("/ok"), DownloadQueue::Kind::Text, 11000);
     QSignalSpy failed(&queue, &DownloadQueue::itemFailed);
     QSignalSpy done(&queue, &DownloadQueue::itemCompleted);
@@ -164,6 +181,31 @@ void DownloadQueueTest::serverThatNeverAnswersTimesOut()
     QVERIFY(clock.elapsed() >= 250);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().at(1).toString(), QStringLiteral("timed out"));
+    QCOMPARE(DownloadQueue::activeDownloads(), 0);
+}
+
+void DownloadQueueTest::tricklingServerMissesTheDeadline()
+{
+    // A byte every 50 ms never trips the inactivity timeout; the deadline ends it.
+    HttpResponder server;
+    HttpResponder::Answer trickle{200, QByteArray(60, 'x')};
+    trickle.pieces = 60;
+    trickle.pieceGapMs = 50;
+    server.answer("/trickle", trickle);
+
+    DownloadQueue queue(QStringLiteral("Weather Forecasts"));
+    queue.setTimeoutMs(1000);
+    queue.setDeadlineMs(600);
+    queue.append(QStringLiteral("raceDataXML"), server.url("/trickle"), DownloadQueue::Kind::Xml);
+    QSignalSpy failed(&queue, &DownloadQueue::itemFailed);
+    QSignalSpy completed(&queue, &DownloadQueue::completed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("raceDataXML failed: not complete after 600 ms")));
+    QElapsedTimer clock;
+    clock.start();
+    queue.start();
+    QVERIFY(completed.wait(5000));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failed.size(), 1);
     QCOMPARE(DownloadQueue::activeDownloads(), 0);
 }
 

@@ -58,6 +58,19 @@ private slots:
         QCOMPARE(data.weekendCount(), 2);
     }
 
+    void weekendsPastTheBoundAreCut()
+    {
+        const QString weekend = QStringLiteral("<grandprix city=\"C%1\"><gpDate end=\"2015-04-12 23:59\"/></grandprix>");
+        QString weekends;
+        for (int i = 0; i < kMaxRaceWeekends + 5; ++i)
+            weekends += weekend.arg(i);
+        QTest::ignoreMessage(QtInfoMsg, "race data: 5 weekends past the first 100 cut");
+        const RaceData data = RaceData::parse("<motogp><raceinfo>" + weekends + "</raceinfo></motogp>");
+        QVERIFY(data.isValid());
+        QCOMPARE(data.weekendCount(), kMaxRaceWeekends);
+        QCOMPARE(data.weekend(kMaxRaceWeekends - 1).city, QStringLiteral("C99"));
+    }
+
     void readsAppinfo()
     {
         QCOMPARE(m_season.appinfo("name"), QString("Brisquel"));

@@ -183,6 +183,20 @@ private slots:
         QVERIFY(doc.isUsable());
     }
 
+    void periodsPastTheBoundAreCut()
+    {
+        const QString period = QStringLiteral("<time from=\"2015-04-12T00:00:00\" to=\"2015-04-12T01:00:00\">"
+                                              "<temperature value=\"%1\"/></time>");
+        QString periods;
+        for (int i = 0; i < kMaxForecastPeriods + 3; ++i)
+            periods += period.arg(i % 50);
+        QTest::ignoreMessage(QtInfoMsg, "forecast: 3 periods past the first 240 cut");
+        const ForecastDocument doc =
+                ForecastDocument::parse("<weatherdata><forecast><tabular>" + periods + "</tabular></forecast></weatherdata>");
+        QCOMPARE(doc.periods.size(), kMaxForecastPeriods);
+        QCOMPARE(doc.periods.last().temperature, QString::number((kMaxForecastPeriods - 1) % 50));
+    }
+
     void periodTimes()
     {
         const ForecastDocument doc = ForecastDocument::parse(fixture("day.xml"));
