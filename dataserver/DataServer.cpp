@@ -3,6 +3,7 @@
 #include "ForecastDocument.h"
 #include "SafePath.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -100,8 +101,10 @@ Response DataServer::answer(const Request &request, int *delayMs)
     if (fault && replacesAnswer(*fault))
         return faultAnswer(*fault);
     Response response = route(request.rawPath, request.rawQuery);
-    if (fault && fault->mode == Fault::Mode::Truncate)
+    if (fault && fault->mode == Fault::Mode::Truncate) {
         response.body.truncate(response.body.size() / 2);
+        response.fileBytes /= 2;
+    }
     if (fault && fault->mode == Fault::Mode::Delay)
         *delayMs = fault->value;
     return response;
@@ -112,6 +115,20 @@ static Response fileResponse(const QString &relativePath, const QByteArray &cont
     Response response;
     response.contentType = contentTypeForName(relativePath.toUtf8());
     response.body = contents;
+    return response;
+}
+
+// Small files are read at once; larger ones are sent from disk as the client reads them, so
+// that clients which do not read cannot make the server hold whole files for each of them.
+static Response servedFile(const QString &relativePath, const QString &file, qint64 size)
+{
+    constexpr qint64 readAtOnceBytes = 64 * 1024;
+    QFile small(file);
+    if (size <= readAtOnceBytes && small.open(QIODevice::ReadOnly))
+        return fileResponse(relativePath, small.read(readAtOnceBytes));
+    Response response = fileResponse(relativePath, QByteArray());
+    response.file = file;
+    response.fileBytes = size;
     return response;
 }
 
@@ -138,10 +155,11 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return *notify;
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
-    QByteArray contents;
-    switch (readFileUnder(m_options.dataDir, *path, &contents)) {
+    QString file;
+    qint64 size = 0;
+    switch (findFileUnder(m_options.dataDir, *path, &file, &size)) {
     case FileRead::Ok:
-        return fileResponse(*path, contents);
+        return servedFile(*path, file, size);
     case FileRead::TooLarge:
         return textResponse(500, "file too large to serve");
     case FileRead::Unreadable:

@@ -41,7 +41,7 @@ std::optional<Response> ProxyCache::find(const QByteArray &target, const QDateTi
 
 void ProxyCache::store(const QByteArray &target, const Response &response, const QDateTime &now)
 {
-    if (response.body.size() > maxBodyBytes)
+    if (response.body.size() > maxBodyBytes || !response.file.isEmpty())
         return;
     dropExpired(now);
     if (m_entries.size() >= maxEntries && !m_entries.contains(target)) {

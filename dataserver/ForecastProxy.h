@@ -15,7 +15,7 @@ namespace dataserver {
 std::optional<QByteArray> proxiedTarget(const QByteArray &rawQuery, quint16 ownPort);
 
 // Successful answers kept per target for 30 minutes; the number of targets and the
-// size of each kept answer are bounded.
+// size of each kept answer are bounded, and answers sent from disk are not kept.
 class ProxyCache
 {
 public:

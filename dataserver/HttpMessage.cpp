@@ -81,26 +81,27 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-static bool statusHasBody(int status)
+bool statusHasBody(int status)
 {
     return status >= 200 && status != 204 && status != 304;
 }
 
-QByteArray serializeResponse(const Response &response, bool withBody)
+qint64 bodyBytes(const Response &response)
 {
-    const bool body = statusHasBody(response.status);
+    return response.file.isEmpty() ? response.body.size() : response.fileBytes;
+}
+
+QByteArray serializeHead(const Response &response)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reasonPhrase(response.status) + "\r\n";
-    if (body) {
+    if (statusHasBody(response.status)) {
         out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(bodyBytes(response)) + "\r\n";
     }
     for (const auto &[name, value] : response.extraHeaders)
         out += name + ": " + value + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    if (body && withBody)
-        out += response.body;
-    return out;
+    return out + "Connection: close\r\n\r\n";
 }
 
 QByteArray contentTypeForName(const QByteArray &fileName)

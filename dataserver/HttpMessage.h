@@ -21,8 +21,15 @@ struct Response {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
+    // When set, the body is this file's first fileBytes bytes, sent from disk piece by piece
+    // as the client reads, rather than held in memory; body is then empty.
+    QString file;
+    qint64 fileBytes = 0;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
 };
+
+// The length of the body, in memory or on disk.
+qint64 bodyBytes(const Response &response);
 
 // Finds the end of a request head in buf: the index just past the blank line, or -1.
 qsizetype requestHeadEnd(const QByteArray &buf);
@@ -32,8 +39,12 @@ Request parseRequestHead(const QByteArray &head);
 
 Response textResponse(int status, const QByteArray &text);
 
-// Status line, headers and body (none for HEAD), always closing the connection.
-QByteArray serializeResponse(const Response &response, bool withBody);
+// Status line and headers, always closing the connection.
+QByteArray serializeHead(const Response &response);
+
+// Whether the status carries a body at all.
+bool statusHasBody(int status);
+
 
 QByteArray reasonPhrase(int status);
 QByteArray contentTypeForName(const QByteArray &fileName);

@@ -1,21 +1,140 @@
 #include "HttpServer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace dataserver {
 
-// A client that does not finish its head within this time is dropped.
-constexpr int idleTimeoutMs = 30000;
-static const char headProperty[] = "dataserverHead";
-static const char answeredProperty[] = "dataserverAnswered";
+namespace {
+
+constexpr qint64 pieceBytes = 64 * 1024;
+
+// One client: its head read, the handler asked, the answer written as the client takes it.
+// The connection owns its socket and deletes itself when the socket closes.
+class Connection : public QObject
+{
+public:
+    Connection(QTcpSocket *socket, const RequestHandler &handler, int timeoutMs, QObject *parent)
+        : QObject(parent), m_socket(socket), m_handler(handler), m_timeoutMs(timeoutMs)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
+        connect(socket, &QTcpSocket::bytesWritten, this, &Connection::written);
+        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &Connection::drop);
+        m_timer.start(m_timeoutMs); // for the head
+        // A client that waited in the queue may have sent its request already: its readyRead
+        // came before anyone listened.
+        if (socket->bytesAvailable() > 0)
+            QTimer::singleShot(0, this, &Connection::read);
+    }
+
+private:
+    void read()
+    {
+        if (m_answered) {
+            m_socket->readAll(); // a request body, or a second request: not read
+            return;
+        }
+        m_head += m_socket->read(maxRequestHeadBytes + 1 - m_head.size());
+        const qsizetype end = requestHeadEnd(m_head);
+        if (end < 0 && m_head.size() <= maxRequestHeadBytes)
+            return;
+        m_answered = true;
+        m_timer.stop(); // the handler may delay its answer on purpose
+        Request request;
+        if (end < 0)
+            request.parseError = 431;
+        else
+            request = parseRequestHead(m_head.left(end));
+        m_head.clear();
+        const bool withBody = request.method != "HEAD";
+        QPointer<Connection> self(this);
+        m_handler(request, [self, withBody](const Response &response) {
+            if (self)
+                self->send(response, withBody);
+        });
+    }
+
+    void send(const Response &response, bool withBody)
+    {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        m_socket->write(serializeHead(response));
+        if (withBody && statusHasBody(response.status))
+            m_left = bodyBytes(response);
+        if (m_left > 0) {
+            if (response.file.isEmpty()) {
+                auto buffer = std::make_unique<QBuffer>();
+                buffer->setData(response.body);
+                m_body = std::move(buffer);
+            } else {
+                m_body = std::make_unique<QFile>(response.file);
+            }
+            if (!m_body->open(QIODevice::ReadOnly)) {
+                drop();
+                return;
+            }
+        }
+        m_timer.start(m_timeoutMs); // for the client to read
+        pump();
+    }
+
+    // Tops the socket's buffer up to the bound; the rest waits until the client reads.
+    void pump()
+    {
+        while (m_left > 0 && m_socket->bytesToWrite() < HttpServer::maxBufferedBytes) {
+            const QByteArray piece = m_body->read(std::min(pieceBytes, m_left));
+            if (piece.isEmpty()) { // the file shrank under us: the answer cannot be finished
+                drop();
+                return;
+            }
+            m_left -= piece.size();
+            m_socket->write(piece);
+        }
+        if (m_left == 0) {
+            m_body.reset();
+            m_socket->disconnectFromHost();
+        }
+    }
+
+    void written()
+    {
+        m_timer.start(m_timeoutMs);
+        if (m_body)
+            pump();
+    }
+
+    void drop()
+    {
+        m_socket->abort();
+        deleteLater();
+    }
+
+    QTcpSocket *m_socket;
+    const RequestHandler &m_handler;
+    const int m_timeoutMs;
+    QTimer m_timer;
+    QByteArray m_head;
+    bool m_answered = false;
+    std::unique_ptr<QIODevice> m_body;
+    qint64 m_left = 0;
+};
+
+} // namespace
 
 HttpServer::HttpServer(RequestHandler handler, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
+    connect(m_server, &QTcpServer::acceptError, this, &HttpServer::pauseAfterAcceptError);
 }
 
 bool HttpServer::listen(quint16 port, QString *error)
@@ -31,51 +150,52 @@ quint16 HttpServer::port() const
     return m_server->serverPort();
 }
 
+void HttpServer::setMaxConnections(int n)
+{
+    m_maxConnections = std::max(1, n);
+}
+
+void HttpServer::setClientTimeoutMs(int ms)
+{
+    m_clientTimeoutMs = ms;
+}
+
 void HttpServer::acceptConnections()
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHead(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(idleTimeoutMs, socket, [socket] {
-            if (!socket->property(answeredProperty).toBool())
-                socket->abort();
-        });
-    }
-}
-
-void HttpServer::readHead(QTcpSocket *socket)
-{
-    if (socket->property(answeredProperty).toBool()) {
-        socket->readAll(); // a request body, or a second request: not read
-        return;
-    }
-    QByteArray head = socket->property(headProperty).toByteArray();
-    head += socket->read(maxRequestHeadBytes + 1 - head.size());
-    const qsizetype end = requestHeadEnd(head);
-    if (end < 0 && head.size() <= maxRequestHeadBytes) {
-        socket->setProperty(headProperty, head);
-        return;
-    }
-    socket->setProperty(headProperty, QByteArray());
-    socket->setProperty(answeredProperty, true);
-    Request request;
-    if (end < 0)
-        request.parseError = 431;
-    else
-        request = parseRequestHead(head.left(end));
-    dispatch(socket, request);
-}
-
-void HttpServer::dispatch(QTcpSocket *socket, const Request &request)
-{
-    QPointer<QTcpSocket> guarded(socket);
-    const bool withBody = request.method != "HEAD";
-    m_handler(request, [guarded, withBody](const Response &response) {
-        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
+    while (m_open < m_maxConnections) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
             return;
-        guarded->write(serializeResponse(response, withBody));
-        guarded->disconnectFromHost();
+        ++m_open;
+        auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
+        connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
+    }
+    // Full: further clients wait in the listen queue until a connection closes.
+    m_server->pauseAccepting();
+}
+
+void HttpServer::connectionClosed()
+{
+    --m_open;
+    m_server->resumeAccepting();
+    acceptConnections();
+}
+
+// Out of file descriptors (or another resource) the pending client cannot be taken; trying
+// again at once would only spin. Accepting resumes after a pause, or earlier when a
+// connection closes and frees a descriptor.
+void HttpServer::pauseAfterAcceptError()
+{
+    m_server->pauseAccepting();
+    if (m_retryPending)
+        return;
+    m_retryPending = true;
+    QTimer::singleShot(acceptRetryMs, this, [this] {
+        m_retryPending = false;
+        if (m_open < m_maxConnections) {
+            m_server->resumeAccepting();
+            acceptConnections();
+        }
     });
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace dataserver {
 
@@ -17,22 +16,40 @@ using RequestHandler = std::function<void(const Request &, ReplyFunction)>;
 
 // A minimal HTTP/1.1 server on 127.0.0.1: one request per connection, the head
 // bounded by maxRequestHeadBytes, request bodies ignored, every answer closes.
+// Whatever clients do, what it holds stays bounded: an answer is written a piece at a
+// time as the client reads (at most maxBufferedBytes waiting per connection), at most
+// maxConnections are open at once (the rest wait in the listen queue), a client that
+// sends no head or reads nothing for the client timeout is dropped, and when the
+// process runs out of file descriptors accepting pauses for a moment.
 class HttpServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qint64 maxBufferedBytes = 256 * 1024;
+    static constexpr int defaultMaxConnections = 256;
+    static constexpr int defaultClientTimeoutMs = 30000;
+    static constexpr int acceptRetryMs = 200;
+
     HttpServer(RequestHandler handler, QObject *parent = nullptr);
 
     bool listen(quint16 port, QString *error);
     quint16 port() const;
 
+    void setMaxConnections(int n);
+    void setClientTimeoutMs(int ms);
+    int openConnections() const { return m_open; }
+
 private:
     void acceptConnections();
-    void readHead(QTcpSocket *socket);
-    void dispatch(QTcpSocket *socket, const Request &request);
+    void connectionClosed();
+    void pauseAfterAcceptError();
 
     RequestHandler m_handler;
     QTcpServer *m_server;
+    int m_maxConnections = defaultMaxConnections;
+    int m_clientTimeoutMs = defaultClientTimeoutMs;
+    int m_open = 0;
+    bool m_retryPending = false;
 };
 
 } // namespace dataserver

@@ -35,16 +35,27 @@ std::optional<QString> safeRelativePath(const QByteArray &rawPath)
     return path;
 }
 
-FileRead readFileUnder(const QString &dataDir, const QString &relativePath, QByteArray *contents)
+FileRead findFileUnder(const QString &dataDir, const QString &relativePath, QString *canonical, qint64 *size)
 {
     const QString root = QFileInfo(dataDir).canonicalFilePath();
     const QFileInfo info(QDir(dataDir).filePath(relativePath));
-    const QString canonical = info.canonicalFilePath();
-    if (root.isEmpty() || canonical.isEmpty() || !info.isFile()
-        || !canonical.startsWith(root + QLatin1Char('/')))
+    *canonical = info.canonicalFilePath();
+    if (root.isEmpty() || canonical->isEmpty() || !info.isFile()
+        || !canonical->startsWith(root + QLatin1Char('/')))
         return FileRead::Missing;
-    if (info.size() > maxServedFileBytes)
+    *size = info.size();
+    if (*size > maxServedFileBytes)
         return FileRead::TooLarge;
+    return QFileInfo(*canonical).isReadable() ? FileRead::Ok : FileRead::Unreadable;
+}
+
+FileRead readFileUnder(const QString &dataDir, const QString &relativePath, QByteArray *contents)
+{
+    QString canonical;
+    qint64 size = 0;
+    const FileRead found = findFileUnder(dataDir, relativePath, &canonical, &size);
+    if (found != FileRead::Ok)
+        return found;
     QFile file(canonical);
     if (!file.open(QIODevice::ReadOnly))
         return FileRead::Unreadable;

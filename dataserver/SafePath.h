@@ -16,8 +16,11 @@ std::optional<QString> safeRelativePath(const QByteArray &rawPath);
 
 enum class FileRead { Ok, Missing, TooLarge, Unreadable };
 
-// Reads dataDir/relativePath if it is a regular file that really lies inside dataDir
-// (links are resolved first) and is at most maxServedFileBytes long.
+// Finds dataDir/relativePath if it is a regular file that really lies inside dataDir (links
+// are resolved first) and is at most maxServedFileBytes long: its resolved path and size.
+FileRead findFileUnder(const QString &dataDir, const QString &relativePath, QString *canonical, qint64 *size);
+
+// Reads the file findFileUnder finds.
 FileRead readFileUnder(const QString &dataDir, const QString &relativePath, QByteArray *contents);
 
 } // namespace dataserver

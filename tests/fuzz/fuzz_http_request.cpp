@@ -1,5 +1,5 @@
 // The stand-in server's request reader: the bytes a client sends, cut at its head's end as the
-// server cuts them, then the request line read and an answer written.
+// server cuts them, then the request line read and an answer's head written.
 #include "FuzzSupport.h"
 
 #include "HttpMessage.h"
@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype question = request.target.indexOf('?');
     const QByteArray rejoined = question < 0 ? request.rawPath : request.rawPath + '?' + request.rawQuery;
     brisquel::fuzz::require(rejoined == request.target, "path and query make up the target", request.target);
-    Response response = textResponse(404, request.target);
-    const QByteArray answer = serializeResponse(response, request.method != "HEAD");
-    brisquel::fuzz::require(answer.indexOf("\r\n\r\n") == answer.indexOf("Connection: close") + 17,
-                            "one head, closed by the server", request.target);
+    const QByteArray head = serializeHead(textResponse(404, request.target));
+    brisquel::fuzz::require(head.indexOf("\r\n\r\n") == head.size() - 4, "one head, closed by the server", head);
     return 0;
 }

@@ -1,0 +1,275 @@
+// The stand-in server under abuse, on the loopback: clients that send junk, send slowly, do not
+// read, or come in crowds. It keeps answering others, holds bounded memory and closes what it
+// must. Counts and times are kept small so the whole test takes seconds.
+#include "DataServer.h"
+#include "HttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <sys/resource.h>
+
+using namespace dataserver;
+
+namespace {
+
+using Sockets = std::vector<std::unique_ptr<QTcpSocket>>;
+
+std::unique_ptr<QTcpSocket> connectTo(quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    return socket;
+}
+
+/// Runs the event loop until every socket has the whole answer and is closed; the answers.
+QList<QByteArray> answersOf(const Sockets &sockets, int timeoutMs)
+{
+    QList<QByteArray> answers(qsizetype(sockets.size()));
+    (void)QTest::qWaitFor([&] {
+        bool allClosed = true;
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            answers[qsizetype(i)] += sockets[i]->readAll();
+            allClosed = allClosed && sockets[i]->state() == QAbstractSocket::UnconnectedState;
+        }
+        return allClosed;
+    }, timeoutMs);
+    for (size_t i = 0; i < sockets.size(); ++i)
+        answers[qsizetype(i)] += sockets[i]->readAll();
+    return answers;
+}
+
+int statusOf(const QByteArray &answer)
+{
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+/// A server whose every answer is "ok", after `delayMs`, counting how many it holds at once.
+struct EchoServer {
+    explicit EchoServer(int delayMs = 0)
+        : http([this, delayMs](const Request &request, ReplyFunction reply) {
+              ++inFlight;
+              mostInFlight = std::max(mostInFlight, inFlight);
+              QTimer::singleShot(delayMs, &http, [this, request, reply] {
+                  --inFlight;
+                  reply(textResponse(request.parseError ? request.parseError : 200, "ok"));
+              });
+          })
+    {
+        QString error;
+        listening = http.listen(0, &error);
+    }
+    HttpServer http;
+    bool listening = false;
+    int inFlight = 0;
+    int mostInFlight = 0;
+};
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+} // namespace
+
+class DataServerAbuseTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void junkIsAnsweredAndOthersStillServed_data();
+    void junkIsAnsweredAndOthersStillServed();
+    void silentAndTricklingClientsAreDropped();
+    void crowdsWaitTheirTurn();
+    void clientsThatDoNotReadHoldLittleMemory();
+    void outOfDescriptorsPausesAccepting();
+};
+
+void DataServerAbuseTest::junkIsAnsweredAndOthersStillServed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::newRow("NUL bytes") << QByteArray("GET /\0 HTTP/1.1\r\n\r\n", 20) << 400;
+    QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("absolute target") << QByteArray("GET http://127.0.0.1/ HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("not HTTP") << QByteArray("GET / SPDY/3\r\n\r\n") << 400;
+    QTest::newRow("control character in the target") << QByteArray("GET /a\x7f HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("bare line feeds") << QByteArray("GET / HTTP/1.1\n\n") << 200;
+    QTest::newRow("target of 9000 bytes") << get("/" + QByteArray(9000, 'a')) << 431;
+    QTest::newRow("header of 9000 bytes") << "GET / HTTP/1.1\r\nX-Big: " + QByteArray(9000, 'b') + "\r\n\r\n" << 431;
+    QTest::newRow("endless head") << QByteArray(64 * 1024, 'h') << 431;
+}
+
+void DataServerAbuseTest::junkIsAnsweredAndOthersStillServed()
+{
+    QFETCH(QByteArray, bytes);
+    EchoServer server;
+    QVERIFY(server.listening);
+    Sockets sockets;
+    sockets.push_back(connectTo(server.http.port()));
+    sockets.push_back(connectTo(server.http.port()));
+    QVERIFY(sockets[0]->waitForConnected(5000) && sockets[1]->waitForConnected(5000));
+    sockets[0]->write(bytes);
+    sockets[1]->write(get("/"));
+    const QList<QByteArray> answers = answersOf(sockets, 5000);
+    QTEST(statusOf(answers[0]), "status");
+    QCOMPARE(statusOf(answers[1]), 200);
+}
+
+void DataServerAbuseTest::silentAndTricklingClientsAreDropped()
+{
+    EchoServer server;
+    QVERIFY(server.listening);
+    server.http.setClientTimeoutMs(400);
+    Sockets idle;
+    for (int i = 0; i < 10; ++i)
+        idle.push_back(connectTo(server.http.port()));
+    // One sends a head a byte at a time, slower than the timeout allows in total.
+    auto trickler = connectTo(server.http.port());
+    QVERIFY(trickler->waitForConnected(5000));
+    QTimer drip;
+    const QByteArray head = get("/slow");
+    qsizetype sent = 0;
+    connect(&drip, &QTimer::timeout, this, [&] {
+        if (sent < head.size() && trickler->state() == QAbstractSocket::ConnectedState)
+            trickler->write(head.mid(sent++, 1));
+    });
+    drip.start(100);
+
+    Sockets prompt;
+    prompt.push_back(connectTo(server.http.port()));
+    QVERIFY(prompt[0]->waitForConnected(5000));
+    prompt[0]->write(get("/"));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(statusOf(answersOf(prompt, 5000).first()), 200);
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(QTest::qWaitFor([&] { return trickler->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(sent < head.size());
+    for (const auto &socket : idle)
+        QVERIFY(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return server.http.openConnections() == 0; }, 2000));
+}
+
+void DataServerAbuseTest::crowdsWaitTheirTurn()
+{
+    EchoServer server(50);
+    QVERIFY(server.listening);
+    server.http.setMaxConnections(8);
+    Sockets crowd;
+    for (int i = 0; i < 60; ++i) {
+        crowd.push_back(connectTo(server.http.port()));
+        crowd.back()->write(get("/"));
+    }
+    const QList<QByteArray> answers = answersOf(crowd, 20000);
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        QVERIFY2(statusOf(answers[i]) == 200, qPrintable(QStringLiteral("client %1 unanswered").arg(i)));
+    QVERIFY2(server.mostInFlight <= 8, qPrintable(QString::number(server.mostInFlight)));
+    QVERIFY(QTest::qWaitFor([&] { return server.http.openConnections() == 0; }, 2000));
+}
+
+void DataServerAbuseTest::clientsThatDoNotReadHoldLittleMemory()
+{
+    // Forty clients ask for a 15 MB file and read nothing: sending it whole to each would hold
+    // 600 MB. Sent as they read, each holds the socket's bounded buffer at most.
+    QTemporaryDir data;
+    QFile big(data.filePath(QStringLiteral("big.bin")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const QByteArray block(1024 * 1024, 'z');
+    for (int i = 0; i < 15; ++i)
+        big.write(block);
+    big.close();
+    ServerOptions options;
+    options.dataDir = data.path();
+    options.shift = ServerOptions::Shift::None;
+    DataServer server(options);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const quint16 port = quint16(QUrl(QString::fromLatin1(server.baseAddress())).port());
+
+    const qint64 before = residentBytes();
+    Sockets readers;
+    for (int i = 0; i < 40; ++i) {
+        readers.push_back(connectTo(port));
+        readers.back()->setReadBufferSize(1); // takes nothing from the kernel's buffer
+        readers.back()->write(get("/big.bin"));
+    }
+    QTest::qWait(1500);
+    const qint64 grown = residentBytes() - before;
+    QVERIFY2(grown < 120 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+
+    // And a client that reads gets the whole file.
+    readers.clear();
+    Sockets one;
+    one.push_back(connectTo(port));
+    one[0]->write(get("/big.bin"));
+    const QByteArray answer = answersOf(one, 20000).first();
+    QCOMPARE(statusOf(answer), 200);
+    QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 15 * block.size());
+}
+
+void DataServerAbuseTest::outOfDescriptorsPausesAccepting()
+{
+    // The server holds every connection open (it answers only after the test), so nothing but
+    // its own retry can take the clients it could not accept.
+    EchoServer server(600000);
+    QVERIFY(server.listening);
+    // Twenty clients are connected (the kernel queues them) before the process may open only
+    // two more descriptors: the server cannot accept most of them.
+    Sockets clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(connectTo(server.http.port()));
+        QVERIFY(clients.back()->waitForConnected(5000));
+        clients.back()->write(get("/"));
+    }
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(openDescriptors() + 2);
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+    const double cpuBefore = cpuSeconds();
+    QTest::qWait(1000);
+    const double busy = cpuSeconds() - cpuBefore;
+    const int acceptedWhileShort = server.http.openConnections();
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QVERIFY2(busy < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(busy)));
+    QVERIFY(acceptedWhileShort < 20);
+
+    // With descriptors free again the server takes every client and reads its request.
+    QVERIFY(QTest::qWaitFor([&] { return server.inFlight == 20; }, 5000));
+    QCOMPARE(server.http.openConnections(), 20);
+}
+
+QTEST_MAIN(DataServerAbuseTest)
+#include "tst_dataserver_abuse.moc"
