@@ -9,6 +9,7 @@ set(BRISQUEL_FUZZ_ENV "")
 if(BRISQUEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(BRISQUEL_SANITIZE) # for the few tests whose figures the sanitizers change
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize=fuzzer-no-link)
     set(BRISQUEL_LIBFUZZER ON)

@@ -76,6 +76,13 @@ struct EchoServer {
     int mostInFlight = 0;
 };
 
+// AddressSanitizer keeps freed memory in quarantine, up to 256 MB, and it counts as resident.
+#ifdef BRISQUEL_SANITIZE
+constexpr qint64 kQuarantineBytes = 256LL << 20;
+#else
+constexpr qint64 kQuarantineBytes = 0;
+#endif
+
 qint64 residentBytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -227,7 +234,7 @@ void DataServerAbuseTest::clientsThatDoNotReadHoldLittleMemory()
     }
     QTest::qWait(1500);
     const qint64 grown = residentBytes() - before;
-    QVERIFY2(grown < 120 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+    QVERIFY2(grown < (120LL << 20) + kQuarantineBytes, qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
 
     // And a client that reads gets the whole file.
     readers.clear();
