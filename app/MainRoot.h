@@ -5,6 +5,7 @@
 #include "news/teamStream.h"
 #include "app/utils/DefaultUtils.h"
 #include "schedule/NextRace.h"
+#include "settings/SettingsScreen.h"
 #include "schedule/RaceData.h"
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
@@ -32,6 +33,7 @@ class SlideMenu;
 class gpHeader;
 class notification;
 class PushClient;
+class LanguageDialog;
 
 /// The application root: start-up with its caches and failure messages, the main screen with
 /// its one-panel-at-a-time navigation, the back-key chain and the foreground watch.
@@ -69,6 +71,15 @@ public:
     void newsLangHandler(const QPointF &touchUp);
     NewsRegionDialog *newsRegionDialog() const { return m_newsRegionDialog; }
     void killCalendarPanel();
+    /// Opens the settings screen over the main screen.
+    void settingsHandler();
+    /// Closes the settings screen and applies the settings by running the data set-up again;
+    /// does nothing while the screen is closed.
+    void destroySettingsViewport();
+    /// The interface-language dialog of the settings row, given where the tap began and ended.
+    void intLangHandler(const QPointF &touchDown, const QPointF &touchUp);
+    /// The open settings screen; null while it is closed.
+    SettingsScreen *settingsScreen() const { return m_settingsScreen; }
     void radarhandler();
     void teamStreamHandler();
     void killTeamStream();
@@ -154,6 +165,10 @@ private:
     /// The folder of the store as the settings name it, made if needed: it also keeps the push
     /// registration and the embedded server's registrations.
     QString deviceStateDirectory() const;
+    void onSettingChanged(const CheckSetting &setting);
+    /// Drops the kept home and calendar panels, so that they are built again with new settings.
+    void dropCachedPanels();
+    void uploadNotificationPreferences();
 
     LaunchSettings m_settings;
     QUrl m_yrBase;
@@ -192,6 +207,8 @@ private:
     BrowserHost *m_browserHost;
     NewsRegionDialog *m_newsRegionDialog;
     QPointer<newsPanel> m_news; ///< the last news panel opened
+    QPointer<SettingsScreen> m_settingsScreen;
+    LanguageDialog *m_languageDialog = nullptr;
     /// The open stream (`_teamStream`), forgotten when it closes; the last one built stays in
     /// the content area until the next opening or close-all and is released then.
     QPointer<teamStream> m_teamStream;

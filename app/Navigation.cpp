@@ -188,7 +188,7 @@ void main::buttonClick(int menuNumber)
     if (!entry)
         return;
     if (menuNumber != 7 && menuNumber != 3 && menuNumber != 4 && menuNumber != 5 && menuNumber != 11
-        && menuNumber != 12) {
+        && menuNumber != 10 && menuNumber != 12) {
         // The other panels are not part of the app yet. Closing the open panels for them would
         // leave an empty screen, so the choice only closes the menu.
         qCInfo(eventLog) << "menu entry" << menuNumber << "has no panel yet";
@@ -209,13 +209,15 @@ void main::buttonClick(int menuNumber)
         radarhandler();
     else if (menuNumber == 11)
         teamStreamHandler();
+    else if (menuNumber == 10)
+        settingsHandler();
     else
         handleDeactivate();
 }
 
 void main::onMenuKey()
 {
-    if (m_mainScreenBuilt)
+    if (m_mainScreenBuilt && !m_settingsScreen) // the menu would open beneath the screen
         m_slideMenu->menuHandler();
 }
 
@@ -242,6 +244,9 @@ void main::onBackKey()
         m_trackViaCalendar = false;
     } else if (m_ratePrompt) {
         rateLater();
+    } else if (m_settingsScreen) {
+        destroySettingsViewport();
+        trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Close settings with backbutton"));
     } else if (m_teamStream) {
         if (m_teamStream->tweetOptionsOpened())
             m_teamStream->closeTweetOptions();

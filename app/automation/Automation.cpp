@@ -481,8 +481,16 @@ QJsonObject Automation::dump() const
                               {QStringLiteral("loading"), b->isLoading()},
                               {QStringLiteral("canGoBack"), b->canGoBack()}};
     }
+    QJsonValue settings;
+    if (const SettingsScreen *screen = m_root.settingsScreen()) {
+        QJsonObject boxes;
+        for (const CheckSetting &setting : checkSettings())
+            boxes.insert(setting.boxName, screen->isTicked(setting.key));
+        settings = QJsonObject{{QStringLiteral("boxes"), boxes}, {QStringLiteral("notice"), screen->noticeShown()}};
+    }
     return QJsonObject{
             {QStringLiteral("now"), m_root.now().toString(Qt::ISODate)},
+            {QStringLiteral("settings"), settings},
             {QStringLiteral("panel"), panel.isEmpty() ? QJsonValue() : QJsonValue(panel)},
             {QStringLiteral("menuOpen"), m_root.menuOpen()},
             {QStringLiteral("browser"), browser},

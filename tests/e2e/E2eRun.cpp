@@ -6,6 +6,17 @@
 #include <QTcpServer>
 #include <QTemporaryFile>
 
+QStringList pinnedServerArgs(const QString &now)
+{
+    return {QStringLiteral("--now"), now, QStringLiteral("--season-shift"), QStringLiteral("none")};
+}
+
+QStringList pinnedAppArgs(const DataServer &server, const QString &store, const QString &now, const QString &screen)
+{
+    return {QStringLiteral("--data-server"), server.base().toString(), QStringLiteral("--store-dir"), store,
+            QStringLiteral("--now"), now, QStringLiteral("--screen"), screen};
+}
+
 QString builtProgram(const QString &name)
 {
     return QDir(qEnvironmentVariable("BRISQUEL_BINARY_DIR")).filePath(QStringLiteral("bin/") + name);

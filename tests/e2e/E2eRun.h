@@ -35,6 +35,12 @@ struct AppRun {
     QJsonObject dump;         ///< the last of them
 };
 
+/// The stand-in's arguments for a season at its own dates with the clock at `now`.
+QStringList pinnedServerArgs(const QString &now);
+/// The app's arguments against `server`, a store folder, the clock at `now` and a screen size
+/// ("480x800").
+QStringList pinnedAppArgs(const DataServer &server, const QString &store, const QString &now, const QString &screen);
+
 /// Runs the app with a script and the given arguments; waits up to `timeoutMs`. Each line
 /// "dump DUMP" writes a dump of its own, read back into `dumps`. `environment` holds extra
 /// VAR=value entries for the app.

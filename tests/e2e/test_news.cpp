@@ -12,14 +12,13 @@ const QString kBeforeAustin = QStringLiteral("2015-04-08T10:00:00Z");
 
 QStringList serverArgs()
 {
-    return {QStringLiteral("--now"), kBeforeAustin, QStringLiteral("--season-shift"), QStringLiteral("none")};
+    return pinnedServerArgs(kBeforeAustin);
 }
 
 // A tall screen, so that a whole page of tiles and its buttons can be tapped where they are.
 QStringList appArgs(const DataServer &server, const QString &store)
 {
-    return {QStringLiteral("--data-server"), server.base().toString(), QStringLiteral("--store-dir"), store,
-            QStringLiteral("--now"), kBeforeAustin, QStringLiteral("--screen"), QStringLiteral("480x2560")};
+    return pinnedAppArgs(server, store, kBeforeAustin, QStringLiteral("480x2560"));
 }
 
 // Opens the news panel from the menu; a first start closes the what's-new dialog first.
