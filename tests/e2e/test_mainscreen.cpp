@@ -283,7 +283,7 @@ void MainScreenTest::entriesWithoutPanelKeepTheScreen()
 {
     DataServer server(serverArgs(kBeforeAustin));
     QTemporaryDir store;
-    const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button10", "wait idle",
+    const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button8", "wait idle",
                                       "tap-item upcoming_panel", "wait idle", "dump DUMP"}),
                               appArgs(server, store.path(), kBeforeAustin));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
