@@ -4,7 +4,7 @@
 
 #include "app/LoadingScreen.h"
 #include "news/NewsRegionDialog.h"
-#include "platform/Log.h"
+#include "notify/notification.h"
 #include "platform/PoCatalogue.h"
 #include "settings/LanguageDialog.h"
 #include "settings/Localisation.h"
@@ -69,7 +69,8 @@ void main::dropCachedPanels()
 
 void main::uploadNotificationPreferences()
 {
-    qCInfo(eventLog) << "notification preferences changed";
+    if (m_notification)
+        m_notification->saveSettingToDB();
 }
 
 void main::destroySettingsViewport()

@@ -17,6 +17,16 @@ QStringList pinnedAppArgs(const DataServer &server, const QString &store, const 
             QStringLiteral("--now"), now, QStringLiteral("--screen"), screen};
 }
 
+QStringList startingWith(const QStringList &targets, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &t : targets) {
+        if (t.startsWith(prefix))
+            out << t;
+    }
+    return out;
+}
+
 QString builtProgram(const QString &name)
 {
     return QDir(qEnvironmentVariable("BRISQUEL_BINARY_DIR")).filePath(QStringLiteral("bin/") + name);

@@ -52,6 +52,9 @@ QString builtProgram(const QString &name);
 /// An address on which nothing listens.
 QUrl deadAddress();
 
+/// The request targets that begin with `prefix`, in order.
+QStringList startingWith(const QStringList &targets, const QString &prefix);
+
 /// Helpers over a dump.
 QStringList texts(const QJsonObject &dump, const QString &itemName);
 QJsonObject firstItem(const QJsonObject &dump, const QString &itemName);

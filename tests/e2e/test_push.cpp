@@ -18,16 +18,6 @@ QStringList appArgs(const QUrl &server, const QString &storeDir, const QStringLi
             + more;
 }
 
-QStringList startingWith(const QStringList &targets, const QString &prefix)
-{
-    QStringList out;
-    for (const QString &t : targets) {
-        if (t.startsWith(prefix))
-            out << t;
-    }
-    return out;
-}
-
 bool hasHit(const QJsonObject &dump, const QJsonObject &hit)
 {
     for (const QJsonValue &v : dump.value(QStringLiteral("analytics")).toArray()) {

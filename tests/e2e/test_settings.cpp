@@ -73,14 +73,16 @@ void SettingsTest::rowsChangeTheStoreAndClosingAppliesThem()
     QCOMPARE(texts(home, "race_txt").value(0), QStringLiteral("21:00")); // Amsterdam time
     QVERIFY(texts(home, "temperature_txt").value(0).endsWith(QStringLiteral("°C")));
 
-    // The screen opens with the stored values and, without a push registration, the notice.
+    // The screen opens with the stored values; the first start has registered for push messages,
+    // so the notification rows are open to change.
     QCOMPARE(texts(opened, "panelTitle_txt"), QStringList{"Settings"});
     const QJsonObject boxes = settingsState(opened)["boxes"].toObject();
     QCOMPARE(boxes["degreeF_ckbx"].toBool(), false);
     QCOMPARE(boxes["timeZone_ckbx"].toBool(), true);
     QCOMPARE(boxes["sortRelated_ckbx"].toBool(), true);
     QCOMPARE(boxes["not_GPRemind_ckbx"].toBool(), true);
-    QCOMPARE(settingsState(opened)["notice"].toBool(), true);
+    QVERIFY(opened["store"].toObject().contains("notificationID"));
+    QCOMPARE(settingsState(opened)["notice"].toBool(), false);
     QCOMPARE(texts(opened, "intLangValue_txt"), QStringList{"Current setting: English"});
     QCOMPARE(texts(opened, "newsLangValue_txt"), QStringList{"Current setting: U.K."});
 
@@ -115,6 +117,11 @@ void SettingsTest::rowsChangeTheStoreAndClosingAppliesThem()
     for (const QString &s : texts(applied, "windspeed_txt"))
         QVERIFY2(s.endsWith(QLatin1String("ft/s")), qPrintable(s));
     QVERIFY(texts(run.dumps[6], "title_txt").contains(QStringLiteral("Kalender")));
+    // The language pick sent the preferences, which carry the interface language.
+    const QStringList uploads = startingWith(server.loggedTargets(), "/notify/a.php");
+    QVERIFY(uploads.size() >= 2);
+    QVERIFY2(uploads[uploads.size() - 1].endsWith("&l=de") || uploads[uploads.size() - 2].endsWith("&l=de"),
+             qPrintable(uploads.join('\n')));
     QCOMPARE(count(applied, "finishedLoading"), 2);
 }
 
@@ -123,14 +130,19 @@ void SettingsTest::backKeyAppliesLikeTheExitButton()
     DataServer server(serverArgs());
     QTemporaryDir store;
     // The exit button and the back key at once: the set-up runs once.
-    const AppRun run = runApp(openSettings({"tap-item not_GPRemind_row", "tap-item degreeF_row", "dump DUMP",
+    const AppRun run = runApp(openSettings({"tap-item not_GPRemind_row", "wait idle", "tap-item not_GPRemind_row",
+                                            "wait idle", "tap-item degreeF_row", "dump DUMP",
                                             "tap-item panelExit_btn", "key back", "wait finishedLoading 30000",
                                             "wait idle 30000", "sleep 300", "dump DUMP"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QJsonObject changed = run.dumps[2], applied = run.dumps[3];
-    // Under the notice the notification box does not change.
-    QCOMPARE(storeText(changed, "GPRemind"), storeText(run.dumps[1], "GPRemind"));
+    // Each notification change sent the preferences at once; the last upload has the final state.
+    const QStringList uploads = startingWith(server.loggedTargets(), "/notify/a.php");
+    QCOMPARE(uploads.size(), 3); // the first start's, then one per change
+    QVERIFY2(uploads[1].contains("&1=false&"), qPrintable(uploads[1]));
+    QVERIFY2(uploads[2].contains("&1=true&"), qPrintable(uploads[2]));
+    QCOMPARE(storeText(changed, "GPRemind"), QStringLiteral("1"));
     QCOMPARE(storeText(changed, "degreeUnit"), QStringLiteral("f"));
     QCOMPARE(count(applied, "finishedLoading"), 2);
     QCOMPARE(applied["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
@@ -160,11 +172,7 @@ void SettingsTest::newsSortReachesTheNextFeedRequest()
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(storeText(run.dump, "sortNews"), QStringLiteral("&scoring=n"));
-    QStringList feed;
-    for (const QString &target : server.loggedTargets()) {
-        if (target.startsWith(QLatin1String("/news/rss")))
-            feed << target;
-    }
+    const QStringList feed = startingWith(server.loggedTargets(), "/news/rss");
     QCOMPARE(feed.size(), 1);
     QVERIFY2(feed[0].contains(QLatin1String("&scoring=n&")), qPrintable(feed[0]));
 }
