@@ -90,6 +90,13 @@ struct Device {
         return std::make_unique<notification>(*client, NotificationSetup{dir.path(), appId, server, senderId});
     }
     QString registrationId() const { return store->load(QStringLiteral("notificationID")).toText(); }
+    // A start that has registered if it had to and handled the service's answer; null if it never did.
+    std::unique_ptr<notification> startSettled(const QUrl &server)
+    {
+        auto component = start(server);
+        QSignalSpy handled(component.get(), &notification::settingsHandled);
+        return handled.wait(10000) ? std::move(component) : nullptr;
+    }
 };
 
 QString defaultUpload(const QString &registration)
@@ -130,11 +137,7 @@ private slots:
     {
         Server server;
         Device device;
-        {
-            auto first = device.start(server.base());
-            QSignalSpy handled(first.get(), &notification::settingsHandled);
-            QVERIFY(handled.wait(10000));
-        }
+        QVERIFY(device.startSettled(server.base()));
         const QString id = device.registrationId();
         // Meanwhile the service's copy changed (another upload of this device).
         server.get(QStringLiteral("notify/a.php?a=s&i=com.brisquel.app&r=%1&1=false&2=true&3=false&4=false&5=false&6=true&l=en").arg(id));
@@ -236,9 +239,8 @@ private slots:
     {
         Server server;
         Device device;
-        auto component = device.start(server.base());
-        QSignalSpy handled(component.get(), &notification::settingsHandled);
-        QVERIFY(handled.wait(10000));
+        auto component = device.startSettled(server.base());
+        QVERIFY(component);
         const QString id = device.registrationId();
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error N06\\. message 9\\|2\\|"));
         const auto send = [&](const QString &message) {
