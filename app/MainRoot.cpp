@@ -198,7 +198,7 @@ void main::appdataHandlerHandler()
     createHeader();
     m_buttons = {QStringLiteral("OK")};
 
-    const QString language = applyStoreDefaults(*store(), stage()->facts().language);
+    const QString language = applyDefaults(stage()->facts().language);
     localisation()->set_locale(language);
 
     m_yrnoURL = dayDocumentAddress(m_yrBase.toString(), m_nextRace.yrnourl);

@@ -6,12 +6,14 @@
 #include "weather/ForecastRules.h"
 #include "weather/ForecastView.h"
 
-#include <QGraphicsPathItem>
+#include <QGraphicsRectItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QGraphicsScene>
-#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brisquel {
 
@@ -23,14 +25,37 @@ const QPointF kFramePos(30, -5);
 const QColor kGrid(0xCCCCCC);
 constexpr QRgb kScaleLabel = 0xEEEEEE;
 
-/// The outlines of `count` cells side by side as one path: one stroke instead of one per cell.
-QPainterPath cellOutlines(int count, double height)
-{
-    QPainterPath cells;
-    for (int i = 0; i < count; ++i)
-        cells.addRect(QRectF(i * kWeekBlockWidth, 0, kWeekBlockWidth, height));
-    return cells;
-}
+/// The outlines of `count` cells side by side, drawn as lines, and only those in the exposed
+/// part: a long forecast costs no more to draw than a short one.
+class CellGrid : public QGraphicsItem {
+public:
+    CellGrid(int count, double height, QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_count(count), m_height(height)
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override
+    {
+        return QRectF(0, 0, m_count * kWeekBlockWidth, m_height).adjusted(-1, -1, 1, 1);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        const QRectF shown = option->exposedRect & boundingRect();
+        const int first = std::max(0, int(std::floor(shown.left() / kWeekBlockWidth)));
+        const int last = std::min(m_count, int(std::ceil(shown.right() / kWeekBlockWidth)));
+        painter->setPen(QPen(kGrid, 1));
+        for (int i = first; i <= last; ++i)
+            painter->drawLine(QLineF(i * kWeekBlockWidth, 0, i * kWeekBlockWidth, m_height));
+        const double left = first * kWeekBlockWidth, right = last * kWeekBlockWidth;
+        painter->drawLine(QLineF(left, 0, right, 0));
+        painter->drawLine(QLineF(left, m_height, right, m_height));
+    }
+
+private:
+    int m_count;
+    double m_height;
+};
 
 } // namespace
 
@@ -78,11 +103,13 @@ void weekForecaster::draw()
     bars->setParentItem(strip);
     bars->setY(kStripTop);
 
+    // The strip stays a tree of items, which the scene draws only where they show: an image of
+    // it would grow with the forecast's length.
     auto *content = new Layer(nullptr, QStringLiteral("weekStrip"));
     auto *background = new QGraphicsRectItem(QRectF(0, 0, m_stripWidth, kFrame.height()), content);
     background->setPen(Qt::NoPen);
     background->setBrush(Qt::transparent);
-    replaceByTiles(strip, content);
+    strip->setParentItem(content);
     m_scrollBackground = content;
     m_viewport->setContent(content);
     m_viewport->refresh();
@@ -124,8 +151,7 @@ QGraphicsItem *weekForecaster::buildBars()
                       chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
         previousDay = start.date().day();
     }
-    auto *cells = new QGraphicsPathItem(cellOutlines(int(starts.size()), g), bars);
-    cells->setPen(QPen(kGrid, 1));
+    auto *cells = new CellGrid(int(starts.size()), g, bars);
     cells->setOpacity(0.1);
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;

@@ -11,8 +11,8 @@ class AppRoot;
 class ScrollViewport;
 
 /// The ten-day strip of the home panel: one 35-wide block per period of the day document with
-/// its rain bars, amount and hour, day labels, and the temperature curve behind. The strip is a
-/// tiled image that scrolls sideways; the temperature scale stays fixed at its left.
+/// its rain bars, amount and hour, day labels, and the temperature curve behind. The strip's items
+/// scroll sideways and are drawn where they show; the temperature scale stays fixed at its left.
 class weekForecaster : public QGraphicsObject {
     Q_OBJECT
 public:

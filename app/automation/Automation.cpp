@@ -337,20 +337,25 @@ bool shownOnStage(const QGraphicsItem *item, const QRectF &stageRect, QRectF *vi
     return !(*visibleRect & clipArea(item, stageRect)).isEmpty();
 }
 
-/// The texts drawn into a chart's tiles that can be seen, as text items named "chartLabel".
+/// A chart's text as a text item named "chartLabel".
+void appendChartLabel(const QString &text, const QRectF &rect, double opacity, QJsonArray *items)
+{
+    items->append(QJsonObject{{QStringLiteral("name"), QStringLiteral("chartLabel")},
+                              {QStringLiteral("type"), QStringLiteral("text")},
+                              {QStringLiteral("text"), text},
+                              {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()},
+                              {QStringLiteral("w"), rect.width()}, {QStringLiteral("h"), rect.height()},
+                              {QStringLiteral("opacity"), opacity}});
+}
+
+/// The texts drawn into a chart's tiles that can be seen.
 void appendChartLabels(const DrawnLabels &drawn, const QRectF &stageRect, QJsonArray *items)
 {
     const QRectF area = clipArea(&drawn, stageRect);
     for (const DrawnLabel &label : drawn.labels()) {
         const QRectF rect = drawn.mapRectToScene(label.rect);
-        if ((rect & area).isEmpty())
-            continue;
-        items->append(QJsonObject{{QStringLiteral("name"), QStringLiteral("chartLabel")},
-                                  {QStringLiteral("type"), QStringLiteral("text")},
-                                  {QStringLiteral("text"), label.text},
-                                  {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()},
-                                  {QStringLiteral("w"), rect.width()}, {QStringLiteral("h"), rect.height()},
-                                  {QStringLiteral("opacity"), drawn.effectiveOpacity()}});
+        if (!(rect & area).isEmpty())
+            appendChartLabel(label.text, rect, drawn.effectiveOpacity(), items);
     }
 }
 
@@ -391,6 +396,10 @@ QJsonArray Automation::itemsJson() const
             continue;
         if (const auto *drawn = dynamic_cast<const DrawnLabels *>(item)) {
             appendChartLabels(*drawn, stageRect, &items);
+            continue;
+        }
+        if (const auto *field = dynamic_cast<const FieldText *>(item)) {
+            appendChartLabel(field->text(), field->mapRectToScene(field->inkRect()), field->effectiveOpacity(), &items);
             continue;
         }
         QString type = itemType(item);

@@ -1,5 +1,6 @@
 #include "app/utils/DefaultUtils.h"
 
+#include "app/utils/StoreDefaults.h"
 #include "platform/Analytics.h"
 #include "platform/Dialogs.h"
 #include "platform/LocalStore.h"
@@ -36,6 +37,7 @@ DefaultUtils::~DefaultUtils() = default;
 
 void DefaultUtils::openStore(const QString &directory)
 {
+    m_held.clear();
     m_store = std::make_unique<LocalStore>(
             directory.isEmpty() ? LocalStore::defaultDirectory() : directory,
             QStringLiteral("Brisquel"));
@@ -105,26 +107,63 @@ UnitSettings DefaultUtils::unitSettings() const
                                     loadLocalItem(QStringLiteral("speedUnit")));
 }
 
+bool DefaultUtils::holds(const QString &key, const StoreValue &value) const
+{
+    const auto held = m_held.constFind(key);
+    return held != m_held.constEnd() && held->kind == value.kind && held->value == value.value;
+}
+
 void DefaultUtils::saveLocalItem(const QString &key, const StoreValue &value)
 {
-    if (m_store)
-        m_store->save(key, value);
+    if (!m_store || holds(key, value))
+        return;
+    m_store->save(key, value);
+    if (!value.isAbsent())
+        m_held.insert(key, value);
 }
 
 void DefaultUtils::saveLocalItems(const QList<std::pair<QString, StoreValue>> &items)
 {
-    if (m_store)
-        m_store->save(items);
+    if (!m_store)
+        return;
+    QList<std::pair<QString, StoreValue>> changed;
+    for (const auto &item : items) {
+        if (!holds(item.first, item.second))
+            changed.append(item);
+    }
+    if (changed.isEmpty())
+        return;
+    m_store->save(changed);
+    for (const auto &[key, value] : changed) {
+        if (!value.isAbsent())
+            m_held.insert(key, value);
+    }
 }
 
 StoreValue DefaultUtils::loadLocalItem(const QString &key) const
 {
-    return m_store ? m_store->load(key) : StoreValue{};
+    if (!m_store)
+        return {};
+    const auto held = m_held.constFind(key);
+    if (held != m_held.constEnd())
+        return *held;
+    const StoreValue value = m_store->load(key);
+    m_held.insert(key, value);
+    return value;
 }
 
 bool DefaultUtils::checkLocalItem(const QString &key) const
 {
-    return m_store && m_store->contains(key);
+    return !loadLocalItem(key).isAbsent();
+}
+
+QString DefaultUtils::applyDefaults(const QString &deviceLanguage)
+{
+    if (!m_store)
+        return {};
+    const QString language = applyStoreDefaults(*m_store, deviceLanguage);
+    m_held.clear(); // the rules wrote to the store directly
+    return language;
 }
 
 int DefaultUtils::stageWidth() const

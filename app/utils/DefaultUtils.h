@@ -5,6 +5,7 @@
 #include "weather/Units.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 
 #include <memory>
@@ -30,7 +31,12 @@ public:
     ~DefaultUtils() override;
 
     /// Opens the local store "Brisquel" in `directory` (empty: the platform's app data folder).
+    /// Every value is read from it once and then held in memory; writes go through to it, and a
+    /// write of the value already held is skipped.
     void openStore(const QString &directory = {});
+    /// Fills the store's defaults (applyStoreDefaults, in one transaction); returns the interface
+    /// language to install.
+    QString applyDefaults(const QString &deviceLanguage);
     LocalStore *store() const { return m_store.get(); }
     PoCatalogue *translator() const { return m_translator; }
     Localisation *localisation() const { return m_localisation; }
@@ -88,7 +94,11 @@ private:
     NativeDialogs *m_dialogs;
     PoCatalogue *m_translator;
     Localisation *m_localisation;
+    /// Whether `value` is what the store holds for `key` as last read or written.
+    bool holds(const QString &key, const StoreValue &value) const;
+
     std::unique_ptr<LocalStore> m_store;
+    mutable QHash<QString, StoreValue> m_held; ///< values read or written so far (absent ones too)
     std::unique_ptr<Analytics> m_analytics;
     QUrl m_dataServerBase;
     QDateTime m_clockStart;

@@ -8,22 +8,48 @@ namespace brisquel {
 
 namespace {
 
-void fillIfMissing(LocalStore &store, const QString &key, const StoreValue &value)
-{
-    if (store.load(key).isMissing())
-        store.save(key, value);
-}
+/// The store as the rules see it while they run: its values with the rules' own writes over
+/// them, which are saved together at the end, in one transaction.
+class PendingDefaults {
+public:
+    explicit PendingDefaults(LocalStore &store) : m_store(store) {}
 
-void fillIfAbsent(LocalStore &store, const QString &key, bool value)
-{
-    if (!store.contains(key))
-        store.save(key, StoreValue::boolean(value));
-}
+    StoreValue load(const QString &key) const
+    {
+        for (auto it = m_writes.crbegin(); it != m_writes.crend(); ++it) {
+            if (it->first == key)
+                return it->second;
+        }
+        return m_store.load(key);
+    }
+    bool contains(const QString &key) const { return !load(key).isAbsent(); }
+    void save(const QString &key, const StoreValue &value) { m_writes.append({key, value}); }
+    void fillIfMissing(const QString &key, const StoreValue &value)
+    {
+        if (load(key).isMissing())
+            save(key, value);
+    }
+    void fillIfAbsent(const QString &key, bool value)
+    {
+        if (!contains(key))
+            save(key, StoreValue::boolean(value));
+    }
+    void commit()
+    {
+        if (!m_writes.isEmpty())
+            m_store.save(m_writes);
+    }
+
+private:
+    LocalStore &m_store;
+    QList<std::pair<QString, StoreValue>> m_writes;
+};
 
 } // namespace
 
-QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
+QString applyStoreDefaults(LocalStore &target, const QString &deviceLanguage)
 {
+    PendingDefaults store(target);
     // One missing member resets the whole unit group, so units and zone never disagree.
     const bool unitsComplete = !store.load(QStringLiteral("degreeUnit")).isMissing()
             && !store.load(QStringLiteral("speedUnit")).isMissing()
@@ -34,23 +60,23 @@ QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
         store.save(QStringLiteral("timeZone"), StoreValue::text(QStringLiteral("m")));
     }
 
-    fillIfMissing(store, QStringLiteral("interfaceLanguage"),
-                  StoreValue::text(defaultInterfaceLanguage(deviceLanguage)));
-    fillIfMissing(store, QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
+    store.fillIfMissing(QStringLiteral("interfaceLanguage"),
+                        StoreValue::text(defaultInterfaceLanguage(deviceLanguage)));
+    store.fillIfMissing(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
 
-    fillIfMissing(store, QStringLiteral("newsLang"), StoreValue::text(kDefaultNewsLang));
+    store.fillIfMissing(QStringLiteral("newsLang"), StoreValue::text(kDefaultNewsLang));
     if (store.load(QStringLiteral("newsLang")).toText() == QLatin1String("&ned=uk&hl=uk&gl=uk"))
         store.save(QStringLiteral("newsLang"), StoreValue::text(kDefaultNewsLang));
-    fillIfMissing(store, QStringLiteral("fancyNewsLang"), StoreValue::text(QStringLiteral("U.K.")));
-    fillIfMissing(store, QStringLiteral("sortNews"), StoreValue::text(QStringLiteral("&scoring=")));
-    fillIfMissing(store, QStringLiteral("showGraphValues"), StoreValue::boolean(false));
-    fillIfMissing(store, QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral("1.81")));
+    store.fillIfMissing(QStringLiteral("fancyNewsLang"), StoreValue::text(QStringLiteral("U.K.")));
+    store.fillIfMissing(QStringLiteral("sortNews"), StoreValue::text(QStringLiteral("&scoring=")));
+    store.fillIfMissing(QStringLiteral("showGraphValues"), StoreValue::boolean(false));
+    store.fillIfMissing(QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral("1.81")));
 
     // Reminder choices use the presence test: a stored 0 is a choice, not a gap.
-    fillIfAbsent(store, QStringLiteral("GPRemind"), true);
-    fillIfAbsent(store, QStringLiteral("SessionRemind"), true);
-    fillIfAbsent(store, QStringLiteral("ResultAlert"), true);
-    fillIfAbsent(store, QStringLiteral("ignoreFP"), false);
+    store.fillIfAbsent(QStringLiteral("GPRemind"), true);
+    store.fillIfAbsent(QStringLiteral("SessionRemind"), true);
+    store.fillIfAbsent(QStringLiteral("ResultAlert"), true);
+    store.fillIfAbsent(QStringLiteral("ignoreFP"), false);
 
     // A chosen region is read back through the region table, which also names it.
     if (const auto region = rederivedNewsRegion(store.load(QStringLiteral("newsLang")).toText())) {
@@ -58,7 +84,9 @@ QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
         store.save(QStringLiteral("fancyNewsLang"), StoreValue::text(region->fancyLanguage));
     }
 
-    return store.load(QStringLiteral("interfaceLanguage")).toText();
+    const QString language = store.load(QStringLiteral("interfaceLanguage")).toText();
+    store.commit();
+    return language;
 }
 
 } // namespace brisquel

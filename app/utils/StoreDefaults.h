@@ -10,7 +10,7 @@ class LocalStore;
 /// interface language (device language when it is one of the six, else "en"), the rating
 /// counter, the news settings, the graph values, the what's-new version, the reminders, and a
 /// chosen news region read back through the region table.
-/// Returns the interface language to install.
+/// The writes are saved together, in one transaction. Returns the interface language to install.
 QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage);
 
 } // namespace brisquel

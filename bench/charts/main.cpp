@@ -2,6 +2,7 @@
 // forecast with its hourly chart, against the budget of one 60 Hz frame.
 //
 //   brisquel-bench-charts [runs]
+#include "ChartBench.h"
 #include "app/utils/DefaultUtils.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
@@ -26,6 +27,7 @@
 #include <functional>
 
 using namespace brisquel;
+using brisquel::bench::medianMs;
 
 namespace {
 
@@ -56,21 +58,6 @@ void buildAndRasterise(QGraphicsItem *item, const QRectF &area)
     scene.render(&painter, QRectF(QPointF(), area.size()), area);
 }
 
-/// Median over `runs` timed runs, after one untimed run that loads fonts and caches.
-double medianMs(int runs, const std::function<void()> &run)
-{
-    run();
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
-}
-
 void report(QTextStream &out, const QString &what, double ms)
 {
     out << what << ": median " << QString::number(ms, 'f', 2) << " ms ("
@@ -95,12 +82,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
 
-    QTemporaryDir store;
-    Stage stage{DeviceFacts{}};
-    NativeDialogs dialogs;
-    DefaultUtils root(&stage, &dialogs);
-    root.openStore(store.path());
-    root.saveLocalItem(QStringLiteral("timeZone"), StoreValue::text(QStringLiteral("t")));
+    bench::ChartRoot chartRoot;
+    DefaultUtils &root = chartRoot.root;
     const ForecastDocument day = load(QStringLiteral("rainy-weekend-day.xml"));
     const ForecastDocument hour = load(QStringLiteral("rainy-weekend-hour.xml"));
     NoZoom host;

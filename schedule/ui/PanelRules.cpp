@@ -26,7 +26,15 @@ qreal trackDrawingY(qreal shownHeightPx)
 
 int shrinkToFit(int startPx, qreal maxWidthPx, const std::function<qreal(int pixelSize)> &widthAt)
 {
-    int size = qMax(1, startPx);
+    const int start = qMax(1, startPx);
+    const qreal width = widthAt(start);
+    if (start == 1 || width <= maxWidthPx)
+        return start;
+    // A text's width grows about in proportion to its size: start from the proportional guess
+    // and correct it in single steps, which measures two or three sizes instead of every one.
+    int size = qBound(1, int(start * maxWidthPx / width), start - 1);
+    while (size + 1 < start && widthAt(size + 1) <= maxWidthPx)
+        ++size;
     while (size > 1 && widthAt(size) > maxWidthPx)
         --size;
     return size;

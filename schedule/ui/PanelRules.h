@@ -31,7 +31,7 @@ QSizeF trackDrawingSize(const QSizeF &natural);
 qreal trackDrawingY(qreal shownHeightPx);
 
 /// The largest pixel size from `startPx` down (1 at least) at which `widthAt(size)` is at most
-/// `maxWidthPx`: the size shrinks one step at a time while the text is too wide.
+/// `maxWidthPx`, measuring as few sizes as it can (`widthAt` is taken to grow with the size).
 int shrinkToFit(int startPx, qreal maxWidthPx, const std::function<qreal(int pixelSize)> &widthAt);
 
 /// The two colours of a calendar tile's gradient bands: Holo blue for ordinary weekends, Holo

@@ -13,26 +13,33 @@ qreal textWidthPx(const QString &text, const QFont &font)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-QGraphicsTextItem *fittedText(const QString &text, QFont font, int startPx, qreal maxWidthPx,
-                              const QColor &colour, QGraphicsItem *parent)
-{
-    font.setPixelSize(startPx);
-    auto *field = createTextItem(text, font, colour, parent);
-    shrinkTextToFit(field, maxWidthPx);
-    return field;
-}
+namespace {
 
-void shrinkTextToFit(QGraphicsTextItem *field, qreal maxWidthPx)
+/// `font` at the largest size from `startPx` down at which `text` fits `maxWidthPx`.
+QFont fittedFont(const QString &text, QFont font, int startPx, qreal maxWidthPx)
 {
-    QFont font = field->font();
-    const QString text = field->toPlainText();
-    const int start = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF());
-    font.setPixelSize(shrinkToFit(start, maxWidthPx, [&](int size) {
+    font.setPixelSize(shrinkToFit(startPx, maxWidthPx, [&](int size) {
         QFont sized = font;
         sized.setPixelSize(size);
         return textWidthPx(text, sized);
     }));
-    field->setFont(font);
+    return font;
+}
+
+} // namespace
+
+QGraphicsTextItem *fittedText(const QString &text, QFont font, int startPx, qreal maxWidthPx,
+                              const QColor &colour, QGraphicsItem *parent)
+{
+    // Sized before the item exists, so that its text is laid out once, at the final size.
+    return createTextItem(text, fittedFont(text, font, startPx, maxWidthPx), colour, parent);
+}
+
+void shrinkTextToFit(QGraphicsTextItem *field, qreal maxWidthPx)
+{
+    const QFont font = field->font();
+    const int start = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF());
+    field->setFont(fittedFont(field->toPlainText(), font, start, maxWidthPx));
 }
 
 QGraphicsObject *findNamedItem(const QGraphicsItem *root, const QString &name)

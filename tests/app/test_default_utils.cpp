@@ -1,6 +1,7 @@
 // The shared base's track-time conversion: which offset it takes, and both zone settings.
 #include "app/utils/DefaultUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/LocalStore.h"
 #include "platform/Stage.h"
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ class DefaultUtilsTest : public QObject {
 private slots:
     void trackTimeOffsetOrder_data();
     void trackTimeOffsetOrder();
+    void heldValuesWriteThrough();
 };
 
 void DefaultUtilsTest::trackTimeOffsetOrder_data()
@@ -60,6 +62,33 @@ void DefaultUtilsTest::trackTimeOffsetOrder()
     const QDateTime wallClock(QDate(2015, 4, 12), QTime(14, 0));
     const QDateTime result = root.unit(QStringLiteral("timeZoneT"), wallClock, explicitOffset).toDateTime();
     QCOMPARE(result.toString(QStringLiteral("HH:mm")), shown);
+}
+
+void DefaultUtilsTest::heldValuesWriteThrough()
+{
+    Stage stage(DeviceFacts{});
+    NativeDialogs dialogs;
+    DefaultUtils root(&stage, &dialogs);
+    QTemporaryDir dir;
+    root.openStore(dir.path());
+    const QString key = QStringLiteral("timeZone");
+    QVERIFY(!root.checkLocalItem(key));
+
+    // A write reaches the file at once, whoever reads it next.
+    root.saveLocalItem(key, StoreValue::text(QStringLiteral("t")));
+    QVERIFY(root.checkLocalItem(key));
+    QCOMPARE(LocalStore(dir.path(), QStringLiteral("Brisquel")).load(key).toText(), QStringLiteral("t"));
+
+    // Another kind is another value: written, not skipped as "the same".
+    root.saveLocalItems({{key, StoreValue::number(1)}, {QStringLiteral("degreeUnit"), StoreValue::text(QStringLiteral("f"))}});
+    LocalStore other(dir.path(), QStringLiteral("Brisquel"));
+    QCOMPARE(other.load(key).kind, StoreValue::Kind::Number);
+    QCOMPARE(other.load(QStringLiteral("degreeUnit")).toText(), QStringLiteral("f"));
+
+    // A store opened afresh is read afresh.
+    other.save(key, StoreValue::text(QStringLiteral("m")));
+    root.openStore(dir.path());
+    QCOMPARE(root.loadLocalItem(key).toText(), QStringLiteral("m"));
 }
 
 QTEST_MAIN(DefaultUtilsTest)

@@ -181,6 +181,13 @@ void MainScreenRules::shrink()
     QCOMPARE(shrinkToFit(24, 239, width), 23);
     QCOMPARE(shrinkToFit(24, 120.5, width), 12);
     QCOMPARE(shrinkToFit(24, 0, width), 1);
+    // Each measurement loads a font size: a proportional text takes three, not one per size.
+    int measured = 0;
+    QCOMPARE(shrinkToFit(24, 120.5, [&](int size) { ++measured; return size * 10.0; }), 12);
+    QCOMPARE(measured, 3);
+    // Widths that do not grow in proportion still get the largest size that fits.
+    QCOMPARE(shrinkToFit(24, 200, [](int size) { return 40 + size * 8.0; }), 20);
+    QCOMPARE(shrinkToFit(24, 100, [](int size) { return double(size * size); }), 10);
 }
 
 void MainScreenRules::scrollHint()
