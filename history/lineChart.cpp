@@ -11,10 +11,14 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brisquel {
 
@@ -74,6 +78,120 @@ void addLine(QGraphicsItem *parent, QLineF line, const QPen &pen)
     auto *item = new QGraphicsLineItem(line, parent);
     item->setPen(pen);
 }
+
+/// A curve over a long strip, drawn in pieces of a few segments, each only where it shows: the
+/// scene then draws the part on screen, not the whole length. Filled, it closes each piece down
+/// to `baseline`. The pieces overlap by a segment and are clipped at whole pixels, so that they
+/// meet without a seam.
+class CurvePieces : public QGraphicsItem {
+public:
+    CurvePieces(const QPainterPath &curve, std::optional<double> baseline, const QPen &pen,
+                const QBrush &brush, QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_pen(pen), m_brush(brush)
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+        setAcceptedMouseButtons(Qt::NoButton);
+        const QList<Segment> segments = segmentsOf(curve);
+        const double margin = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2;
+        m_bounds = curve.boundingRect();
+        if (baseline)
+            m_bounds |= QRectF(m_bounds.left(), *baseline, m_bounds.width(), 0);
+        m_bounds.adjust(-margin, -margin, margin, margin);
+        if (segments.size() <= kSegmentsPerPiece) {
+            m_pieces.append({closed(curve, baseline), m_bounds});
+            return;
+        }
+        for (int first = 0; first < segments.size(); first += kSegmentsPerPiece) {
+            const int last = std::min<int>(first + kSegmentsPerPiece, segments.size());
+            // One segment more on either side; the clip at whole pixels cuts it off again.
+            const int from = std::max(0, first - 1), to = std::min<int>(last + 1, segments.size());
+            QPainterPath piece(segments[from].from);
+            for (int s = from; s < to; ++s)
+                segments[s].appendTo(piece);
+            const double left = first == 0 ? m_bounds.left() : std::floor(segments[first].from.x());
+            const double right = last == segments.size() ? m_bounds.right()
+                                                         : std::floor(segments[last].from.x());
+            m_pieces.append({closed(piece, baseline),
+                             QRectF(left, m_bounds.top(), right - left, m_bounds.height())});
+        }
+    }
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        painter->setPen(m_pen);
+        painter->setBrush(m_brush);
+        if (m_pieces.size() == 1) {
+            painter->drawPath(m_pieces.first().path);
+            return;
+        }
+        for (const Piece &piece : m_pieces) {
+            if (!piece.area.intersects(option->exposedRect))
+                continue;
+            painter->save();
+            painter->setClipRect(piece.area, Qt::IntersectClip);
+            painter->drawPath(piece.path);
+            painter->restore();
+        }
+    }
+
+private:
+    static constexpr int kSegmentsPerPiece = 16;
+    struct Segment {
+        QPointF from;
+        bool curved = false;
+        QPointF c1, c2, to;
+        void appendTo(QPainterPath &path) const
+        {
+            if (curved)
+                path.cubicTo(c1, c2, to);
+            else
+                path.lineTo(to);
+        }
+    };
+    struct Piece {
+        QPainterPath path;
+        QRectF area;
+    };
+    /// The segments of a path of one subpath, as drawn from point to point.
+    static QList<Segment> segmentsOf(const QPainterPath &path)
+    {
+        QList<Segment> segments;
+        QPointF at;
+        for (int i = 0; i < path.elementCount();) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                at = e;
+                ++i;
+            } else if (e.isLineTo()) {
+                segments.append({at, false, {}, {}, e});
+                at = e;
+                ++i;
+            } else { // a curve: its first control point, then two data elements
+                const QPointF to = path.elementAt(i + 2);
+                segments.append({at, true, e, path.elementAt(i + 1), to});
+                at = to;
+                i += 3;
+            }
+        }
+        return segments;
+    }
+    /// The path closed down to the baseline when it is filled.
+    static QPainterPath closed(QPainterPath path, std::optional<double> baseline)
+    {
+        if (!baseline || path.elementCount() == 0)
+            return path;
+        const double firstX = path.elementAt(0).x;
+        path.lineTo(path.currentPosition().x(), *baseline);
+        path.lineTo(firstX, *baseline);
+        path.closeSubpath();
+        return path;
+    }
+
+    QPen m_pen;
+    QBrush m_brush;
+    QRectF m_bounds;
+    QList<Piece> m_pieces;
+};
 
 } // namespace
 
@@ -220,15 +338,6 @@ void lineChart::drawCurve(QGraphicsItem *plot, const LineChartScale &scale) cons
     const QColor colour = QColor::fromRgb(chartColor);
     const QList<QPointF> points = plotPoints(scale);
     const QPainterPath curve = smoothCurvePath(points, baselineY() - chartHeight, baselineY());
-    const double lastX = points.last().x();
-
-    // The fill closes the curve along the right edge and the baseline.
-    QPainterPath area = curve;
-    area.lineTo(lastX, baselineY() - chartHeight);
-    area.lineTo(lastX, baselineY());
-    area.lineTo(0, baselineY());
-    area.closeSubpath();
-
     QLinearGradient gradient(0, baselineY() - chartHeight, 0, baselineY());
     QColor top = colour;
     top.setAlphaF(kFillTopAlpha);
@@ -238,13 +347,9 @@ void lineChart::drawCurve(QGraphicsItem *plot, const LineChartScale &scale) cons
     gradient.setColorAt(kFillSolidShare, top);
     gradient.setColorAt(1, bottom);
 
-    auto *fill = new QGraphicsPathItem(area, plot);
-    fill->setPen(Qt::NoPen);
-    fill->setBrush(gradient);
-
-    auto *line = new QGraphicsPathItem(curve, plot);
-    line->setPen(linePen(colour, 2));
-    line->setBrush(Qt::NoBrush);
+    // The fill closes the curve down to the baseline.
+    new CurvePieces(curve, baselineY(), Qt::NoPen, gradient, plot);
+    new CurvePieces(curve, std::nullopt, linePen(colour, 2), Qt::NoBrush, plot);
 }
 
 void lineChart::drawBorders(QGraphicsItem *plot, const LineChartScale &scale) const

@@ -57,6 +57,21 @@ private:
     double m_height;
 };
 
+/// Blocks are grouped in clipping containers, so that drawing a screen of the strip looks at the
+/// few groups it shows instead of at every block of a long forecast.
+constexpr int kBlocksPerGroup = 16;
+
+/// The container of the blocks from `first` on: their area and room to the right for a day label
+/// that runs on into the next group, within the strip's width.
+QGraphicsItem *blockGroup(QGraphicsItem *bars, int first, double gauge, double stripWidth)
+{
+    const double left = first * kWeekBlockWidth;
+    const double right = std::min(left + kBlocksPerGroup * kWeekBlockWidth + kWeekDayLabelWidth, stripWidth);
+    auto *group = new Layer(bars, {}, QRectF(left, -kStripTop, right - left, kStripTop + gauge + 20));
+    group->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    return group;
+}
+
 } // namespace
 
 weekForecaster::weekForecaster(AppRoot &root, const QString &width,
@@ -125,35 +140,43 @@ QGraphicsItem *weekForecaster::buildBars()
     const QStringList dayNames = m_root.dayNamesFull();
     const double g = kWeekGauge;
     for (int i = 0; i < starts.size(); ++i) {
+        if (opensNewDay(previousDay, starts[i]))
+            lastLabel = i;
+        previousDay = starts[i].date().day();
+    }
+    m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
+    previousDay.reset();
+    QGraphicsItem *group = nullptr;
+    for (int i = 0; i < starts.size(); ++i) {
+        if (i % kBlocksPerGroup == 0)
+            group = blockGroup(bars, i, g, m_stripWidth);
         const ForecastPeriod &p = m_forecast.periods[i];
         const QDateTime &start = starts[i];
         const double x = i * kWeekBlockWidth;
         const double rain = p.rainMm();
         const QColor colour = weekBarColour(rain);
         const double rainHeight = barHeight(rain, kWeekFullScaleMm, g);
-        filledRect(bars, QRectF(x + 2, g - rainHeight, 32, rainHeight), colour);
+        filledRect(group, QRectF(x + 2, g - rainHeight, 32, rainHeight), colour);
         if (const auto max = p.maxRainMm()) {
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
-            filledRect(bars, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
+            filledRect(group, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
         const bool newDay = opensNewDay(previousDay, start);
         if (newDay) {
-            filledRect(bars, QRectF(x, 0, 2, g), kGrid, 0.5);
+            filledRect(group, QRectF(x, 0, 2, g), kGrid, 0.5);
             new FieldText(weekDayLabel(i, start, dayNames, today),
                           QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop),
-                          chartLabelStyle(11, Qt::AlignLeft, 0), bars);
-            lastLabel = i;
+                          chartLabelStyle(11, Qt::AlignLeft, 0), group);
         }
         if (rain > 0)
             new FieldText(weekAmountLabel(p.precipitation),
-                          QRectF(x, g * 3 / 4, kWeekBlockWidth, 30), precipFormat(), bars);
+                          QRectF(x, g * 3 / 4, kWeekBlockWidth, 30), precipFormat(), group);
         new FieldText(weekHourLabel(start), QRectF(x, g, kWeekBlockWidth, 16),
-                      chartLabelStyle(11, Qt::AlignHCenter, 0), bars);
+                      chartLabelStyle(11, Qt::AlignHCenter, 0), group);
         previousDay = start.date().day();
     }
     auto *cells = new CellGrid(int(starts.size()), g, bars);
     cells->setOpacity(0.1);
-    m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     return bars;
 }
 

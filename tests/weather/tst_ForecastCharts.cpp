@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 
 using namespace brisquel;
 using namespace brisquel::test;
@@ -181,6 +182,32 @@ private slots:
         // The 00:00 period opens a new day with a strong line; 06:00 on the same day does not.
         QVERIFY(QColor::fromRgba(strip.pixel(36, 60)).red()
                 > QColor::fromRgba(strip.pixel(71, 60)).red() + 60);
+    }
+
+    void longWeekScrollsToItsLastBlock_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("ten days") << 41;
+        QTest::newRow("ten times as long") << 410;
+    }
+    void longWeekScrollsToItsLastBlock()
+    {
+        // The strip is built in groups of blocks; the scroll must still end at the last block.
+        QFETCH(int, periods);
+        ChartRoot r;
+        QStringList list;
+        const QDateTime first(QDate(2015, 4, 8), QTime(18, 0));
+        for (int i = 0; i < periods; ++i) {
+            list << period(first.addSecs(6 * 3600 * i).toString(Qt::ISODate),
+                           first.addSecs(6 * 3600 * (i + 1)).toString(Qt::ISODate), "0");
+        }
+        QGraphicsScene scene;
+        auto *week = new weekForecaster(r.root, "480", document(list), -300);
+        scene.addItem(week);
+        QVERIFY(week->stripWidth() >= periods * 35.0);
+        // The grid's last line may stand half a pixel out.
+        QVERIFY2(std::abs(week->scrollViewport()->contentExtent() - week->stripWidth()) <= 1,
+                 qPrintable(QString::number(week->scrollViewport()->contentExtent())));
     }
 
     void emptyWeekStaysEmpty()
