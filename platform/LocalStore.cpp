@@ -341,15 +341,26 @@ void LocalStore::Private::keepInMemory(const QString &reason) const
 
 void LocalStore::Private::createSchema() const
 {
-    QSqlQuery create(db());
+    // One transaction: a kill between the table and its version would leave a file that reads
+    // as no store at the next start.
+    QSqlDatabase database = db();
+    database.transaction();
+    QSqlQuery create(database);
     create.prepare(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS items(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"));
-    QSqlQuery version(db());
+    QSqlQuery version(database);
     version.prepare(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     // Not through exec(): a fresh file that fails here must not be set aside again and again.
     for (QSqlQuery *q : {&create, &version}) {
-        if (!q->exec())
+        if (!q->exec()) {
             reportWriteFailure(q->lastError());
+            database.rollback();
+            return;
+        }
+    }
+    if (!database.commit()) {
+        reportWriteFailure(database.lastError());
+        database.rollback();
     }
 }
 
