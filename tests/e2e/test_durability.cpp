@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -147,6 +148,7 @@ int writeRounds(const QString &dir)
     LocalStore store(dir, QStringLiteral("Brisquel"));
     // Each run goes on from the last complete round of the one killed before.
     const StoreValue stamp = store.load(QStringLiteral("forecastCacheTime"));
+    QTextStream(stdout) << "writing" << Qt::endl;
     for (int round = stamp.isAbsent() ? 1 : int(stamp.toNumber()) + 1;; ++round) {
         for (const QString &key : kSettingKeys)
             store.save(key, StoreValue::text(roundValue(key, round)));
@@ -260,10 +262,10 @@ void DurabilityTest::killedDuringSettingsWrites()
     int lastRound = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         QProcess writer;
-        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-rounds"), store.path()});
-        QVERIFY(writer.waitForStarted(10000));
-        QTest::qWait(20 + (trial * 53) % 400); // between opening and many rounds in
+        QVERIFY(writer.waitForReadyRead(30000)); // the store is open
+        QTest::qWait((trial * 53) % 400); // from the first write to many rounds in
         writer.kill();
         QVERIFY(writer.waitForFinished(10000));
 
