@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,6 +42,16 @@ QStringList dataRequests(const DataServer &server)
             out << t;
     }
     return out;
+}
+
+/// The toasts of a run; the two forecast downloads run side by side, so the order of their
+/// failures is not fixed: B1 and B2 are sorted.
+QStringList toasts(const QJsonObject &dump)
+{
+    QStringList all = stringList(dump[QStringLiteral("toasts")].toArray());
+    const qsizetype forecastFailures = std::min<qsizetype>(2, all.size());
+    std::sort(all.begin(), all.begin() + forecastFailures);
+    return all;
 }
 
 QString storeText(const QJsonObject &dump, const QString &key)
@@ -166,7 +177,7 @@ void StartupTest::staleForecastsWithFailingProxy()
                         QStringLiteral("--fault"), QStringLiteral("/forecastCache/=status:503")});
     const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), later(kNow, 31 * 60000)));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(stringList(run.dump["toasts"].toArray()), (QStringList{kB1, kB2}));
+    QCOMPARE(toasts(run.dump), (QStringList{kB1, kB2}));
     QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
     // The cached forecast keeps its old stamp: a failed download is no fresh forecast.
@@ -180,7 +191,7 @@ void StartupTest::noForecastAtAll()
                         QStringLiteral("--fault"), QStringLiteral("/forecastCache/=empty")});
     const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), kNow));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(stringList(run.dump["toasts"].toArray()), (QStringList{kB1, kB2, kC1}));
+    QCOMPARE(toasts(run.dump), (QStringList{kB1, kB2, kC1}));
     QCOMPARE(run.dump["loading"]["visible"].toBool(), true);
     QVERIFY(stringList(run.dump["events"].toArray()).contains(QStringLiteral("finishedLoading")));
     QVERIFY(!run.dump["store"].toObject().contains(QStringLiteral("forecastCacheTime")));
