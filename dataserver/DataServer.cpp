@@ -18,6 +18,8 @@ static const QString conversationPath = QStringLiteral("twitter/getConv.php");
 // The stream's first message: the start of the (shifted) season year.
 static const QDateTime streamEpoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
 static const QString radarPath = QStringLiteral("cgi-bin/WUBLAST");
+static const QString resultsPath = QStringLiteral("scrapers/scraper.php");
+static const QString circuitNamesPath = QStringLiteral("results/circuits.txt");
 
 DataServer::DataServer(const ServerOptions &options, QObject *parent)
     : QObject(parent),
@@ -34,7 +36,7 @@ bool DataServer::start(QString *error)
     if (!m_log.open(m_options.logFile, error))
         return false;
     loadSeason();
-    if (!m_http->listen(m_options.port, error))
+    if (!loadResults(error) || !m_http->listen(m_options.port, error))
         return false;
     m_stream = std::make_unique<MessageStream>(streamEpoch.addDays(m_shiftDays), streamWeekends(m_seasonXml),
                                                baseAddress());
@@ -58,6 +60,38 @@ void DataServer::loadSeason()
         m_shiftDays = autoShiftDays(raceDays(xml), m_clock.now().date()).value_or(0);
     m_seasonXml = shiftSeasonDates(xml, m_shiftDays);
     m_seasonPlaces = seasonPlaces(m_seasonXml);
+}
+
+// The tables are filled at the first results request: a server that is never asked for
+// results (most tests) spends nothing on them. An import is read at once, so that a folder
+// without classifications ends the start.
+bool DataServer::loadResults(QString *error)
+{
+    QByteArray fileXml, names;
+    readFileUnder(m_options.dataDir, seasonPath, &fileXml);
+    readFileUnder(m_options.dataDir, circuitNamesPath, &names);
+    const QList<QDate> fileDays = raceDays(fileXml), servedDays = raceDays(m_seasonXml);
+    const QList<SeasonWeekend> fileSeason = seasonWeekends(fileXml);
+    const QList<CircuitName> circuitNames = readCircuitNames(names);
+    if (!m_results.open(error))
+        return false;
+    if (fileDays.isEmpty())
+        return true;
+    const int fileYear = fileDays.first().year();
+    ServedSeasons served;
+    served.currentSeason = servedDays.first().year();
+    served.yearOffset = served.currentSeason - fileYear;
+    served.weekends = seasonWeekends(m_seasonXml);
+    if (m_options.resultsDir.isEmpty()) {
+        m_results.load([=] { return generatedWeekends(fileSeason, circuitNames, firstGeneratedSeason, fileYear); },
+                       fileSeason, served);
+        return true;
+    }
+    QList<ResultWeekend> imported;
+    if (!importWeekends(m_options.resultsDir, circuitNames, fileYear, &imported, error))
+        return false;
+    m_results.load([imported] { return imported; }, fileSeason, served);
+    return true;
 }
 
 void DataServer::handle(const Request &request, const ReplyFunction &reply)
@@ -153,6 +187,8 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return m_radar.answer(rawQuery, m_clock.now(), m_seasonPlaces);
     if (const std::optional<Response> notify = m_notify.answer(*path, rawQuery))
         return *notify;
+    if (*path == resultsPath)
+        return m_results.answer(rawQuery, m_clock.now());
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
     QString file;

@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "RadarService.h"
 #include "RequestLog.h"
+#include "ResultsService.h"
 #include "Season.h"
 #include "ServerClock.h"
 #include "ServerOptions.h"
@@ -40,6 +41,7 @@ private:
     Response proxy(const QByteArray &rawQuery);
     Response forecast(const QString &relativePath) const;
     void loadSeason();
+    bool loadResults(QString *error);
 
     ServerOptions m_options;
     ServerClock m_clock;
@@ -51,6 +53,7 @@ private:
     NotifyServices m_notify;
     QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
     QList<SeasonPlace> m_seasonPlaces;
+    ResultsService m_results;
     int m_shiftDays = 0;
     std::unique_ptr<MessageStream> m_stream; // made once the server's address is known
     std::unique_ptr<NewsFeed> m_news;        // likewise

@@ -29,6 +29,51 @@ QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
     return places;
 }
 
+QList<SeasonWeekend> seasonWeekends(const QByteArray &seasonXml)
+{
+    QList<SeasonWeekend> weekends;
+    QXmlStreamReader xml(seasonXml);
+    SeasonWeekend weekend;
+    int offsetMinutes = 0;
+    QTime raceTime;
+    const auto attribute = [&xml](const char *name) {
+        return xml.attributes().value(QLatin1String(name)).toString();
+    };
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("grandprix")) {
+            const QDateTime wallClock(weekend.raceDay, raceTime, Qt::UTC);
+            weekend.raceStartUtc = wallClock.addSecs(-60 * qint64(offsetMinutes));
+            weekends.append(weekend);
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("grandprix")) {
+            weekend = SeasonWeekend();
+            weekend.shortname = attribute("shortname");
+            weekend.gpname = attribute("gpname");
+            offsetMinutes = 0;
+            raceTime = QTime(14, 0);
+        } else if (xml.name() == QLatin1String("gpDate")) {
+            offsetMinutes = attribute("offsetminutes").toInt();
+        } else if (xml.name() == QLatin1String("session3")) {
+            weekend.raceDay = QDate::fromString(attribute("start"), Qt::ISODate);
+        } else if (xml.name() == QLatin1String("schedule")) {
+            const QTime rac = QTime::fromString(attribute("rac"), QStringLiteral("HH:mm"));
+            if (rac.isValid())
+                raceTime = rac;
+        } else if (xml.name() == QLatin1String("gpinfo")) {
+            weekend.laps = attribute("laps").toInt();
+            weekend.lapKm = attribute("lapdistance").toDouble();
+            weekend.recordTime = attribute("laprecord");
+            weekend.recordRider = attribute("recorddriver");
+            weekend.recordYear = attribute("recorddate");
+        }
+    }
+    return weekends;
+}
+
 QList<QDate> raceDays(const QByteArray &seasonXml)
 {
     QList<QDate> days;

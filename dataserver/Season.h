@@ -18,6 +18,21 @@ struct SeasonPlace {
 
 QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml);
 
+// What the results tables need to know of a weekend.
+struct SeasonWeekend {
+    QString shortname;
+    QString gpname;
+    QDate raceDay;            // session3 start
+    QDateTime raceStartUtc;   // raceDay at schedule rac, track wall clock moved to UTC
+    int laps = 0;
+    double lapKm = 0;
+    QString recordTime;       // gpinfo laprecord, recorddriver, recorddate; may be empty
+    QString recordRider;
+    QString recordYear;
+};
+
+QList<SeasonWeekend> seasonWeekends(const QByteArray &seasonXml);
+
 // The race day (session3 start) of every weekend, in document order.
 QList<QDate> raceDays(const QByteArray &seasonXml);
 

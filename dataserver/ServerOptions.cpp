@@ -63,7 +63,11 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
                                    QStringLiteral("Keep registrations and notification preferences in the "
                                                   "SQLite FILE (default: in memory)."),
                                    QStringLiteral("FILE"));
-    parser.addOptions({help, port, data, shift, now, log, fault, state});
+    const QCommandLineOption results(QStringLiteral("results"),
+                                     QStringLiteral("Import race classifications from the CSV files of DIR "
+                                                    "(default: a generated set)."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({help, port, data, shift, now, log, fault, state, results});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -89,6 +93,11 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
     const QFileInfo dataInfo(options.dataDir);
     if (!dataInfo.isDir() || !dataInfo.isReadable()) {
         *error = QStringLiteral("data folder is not a readable folder: %1").arg(options.dataDir);
+        return std::nullopt;
+    }
+    options.resultsDir = parser.value(results);
+    if (parser.isSet(results) && !QFileInfo(options.resultsDir).isDir()) {
+        *error = QStringLiteral("--results wants a folder: %1").arg(options.resultsDir);
         return std::nullopt;
     }
     if (!readSeasonShift(parser.value(shift), &options, error))

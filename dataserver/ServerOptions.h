@@ -13,6 +13,7 @@ namespace dataserver {
 struct ServerOptions {
     quint16 port = 0;
     QString dataDir;
+    QString resultsDir;          // race classification CSVs; empty: the generated set
     enum class Shift { Auto, None, Days } shift = Shift::Auto;
     int shiftDays = 0;           // for Shift::Days: a whole number of weeks, in days
     QDateTime now;               // invalid: the real clock

@@ -702,6 +702,49 @@ private slots:
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 
+    // The results service at its address: the season's races appear as they are run, raw
+    // percent-encoding is read once (a key starting "Ca" after a "%"), mistakes get 400 and JSON.
+    void resultsServiceAnswers()
+    {
+        ServerProcess server;
+        QVERIFY(server.start({"--season-shift", "none", "--now", "2015-05-10T00:00:00Z"}));
+        const auto seasons = [&](const QByteArray &encodedKey) {
+            const Reply reply = server.get("/scrapers/scraper.php?id=MGP_Seasons&t=scrapers&r=distinct%20season"
+                                           "&tb=%60MGP_sessionResults%60&c=circuit%20like%20'%25" + encodedKey + "%25'");
+            QStringList values;
+            for (const QJsonValue &row : QJsonDocument::fromJson(reply.body).array())
+                values.append(row.toObject().value("season").toString());
+            return values;
+        };
+        QCOMPARE(seasons("Jerez").last(), QStringLiteral("2015"));   // raced on 3 May
+        QCOMPARE(seasons("Le_Mans").last(), QStringLiteral("2014")); // 2015 is raced on 17 May
+        QCOMPARE(seasons("Le_Mans").first(), QStringLiteral("2005"));
+        QCOMPARE(seasons("Catalunya").size(), 10);
+        const Reply refused = server.get("/scrapers/scraper.php?t=scrapers&r=rider&tb=MGP_sessionResults&c=1;DROP");
+        QCOMPARE(refused.status, 400);
+        QVERIFY(QJsonDocument::fromJson(refused.body).isObject());
+    }
+
+    void resultsImportFromCsv()
+    {
+        const QString folder = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + "/../shared/data/results";
+        if (!QDir(folder).exists())
+            QSKIP("no race classification sample data beside the repository (../shared/data/results)");
+        ServerProcess server;
+        QVERIFY(server.start({"--season-shift", "none", "--results", folder}));
+        const Reply circuits = server.get("/scrapers/scraper.php?id=MGP_HistoryTracklist&t=scrapers"
+                                          "&r=distinct%20circuit&tb=%60MGP_sessionResults%60");
+        QCOMPARE(circuits.status, 200);
+        const QJsonArray list = QJsonDocument::fromJson(circuits.body).array();
+        QVERIFY(list.contains(QJsonObject{{"circuit", "Estoril"}})); // a circuit of earlier seasons
+        const Reply race = server.get("/scrapers/scraper.php?t=scrapers&r=rider,pos,dnf&tb=%60Moto3_sessionResults%60"
+                                      "&c=season%20%3D%20'2015'%20and%20circuit%20like%20'%25Losail%25'%20and%20"
+                                      "session%20%3D%20'RAC'%20order%20by%20cast(pos%20as%20unsigned)");
+        const QJsonArray rows = QJsonDocument::fromJson(race.body).array();
+        QVERIFY(rows.size() > 20);
+        QCOMPARE(rows.first().toObject().value("pos").toString(), QStringLiteral("1"));
+    }
+
     void helpIsShown()
     {
         QProcess process;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Season.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace dataserver {
+
+// A table of the results service and the columns a request may name, in stored order.
+struct TableSchema {
+    QString name;
+    QStringList columns;
+};
+
+const QList<TableSchema> &resultsSchemas();
+const TableSchema *findSchema(const QString &name);
+
+// One rider's line of a race classification, in classified order.
+struct RaceEntry {
+    QString rider;
+    QString bike;
+    QString timegap;
+    QString points;
+    bool dnf = false;
+};
+
+struct RaceWeather {
+    QString conditions;
+    QString airTemp;     // whole or decimal degrees Celsius as text, or empty
+    QString groundTemp;
+    QString humidity;    // percent without the sign, or empty
+};
+
+// The races of one weekend as imported or generated; every other session and the lap tables
+// are derived from it.
+struct ResultWeekend {
+    int season = 0;
+    QString circuit;
+    QString gpname;
+    QDate raceDay;
+    QMap<QString, QMap<QString, QList<RaceEntry>>> races; // class code -> "RAC"/"RAC2" -> entries
+    RaceWeather weather;                                   // of the MotoGP race
+};
+
+// The results tables' name of the circuit that an event code stood for in a season.
+struct CircuitName {
+    QString eventCode;
+    int firstSeason = 0;
+    int lastSeason = 9999;
+    QString name;
+};
+
+// Reads lines "CODE FIRST-[LAST] Name of the circuit"; '#' starts a comment.
+QList<CircuitName> readCircuitNames(const QByteArray &text);
+
+// Whether `like '%key%'` finds `circuit`: case ignored, '_' any one character, '%' any run.
+bool circuitKeyMatches(const QString &circuit, const QString &key);
+
+// The country's classes as the tables name them, in order: MGP, Moto2, Moto3.
+const QStringList &classCodes();
+
+// The first season of the generated set.
+constexpr int firstGeneratedSeason = 2005;
+
+// A deterministic season-by-season set over the season file's circuits with fictional riders.
+QList<ResultWeekend> generatedWeekends(const QList<SeasonWeekend> &season, const QList<CircuitName> &names,
+                                       int firstSeason, int lastSeason);
+
+// Race classifications from the CSV files of a folder (see data-formats.md); seasons after
+// lastSeason, other categories and unknown event codes are skipped. False and a message when
+// the folder has no readable CSV file with the expected header.
+bool importWeekends(const QString &folder, const QList<CircuitName> &names, int lastSeason,
+                    QList<ResultWeekend> *weekends, QString *error);
+
+// How the served seasons relate to the data: seasons move by yearOffset; rows of the current
+// (served) season show only once their weekend's race is over, by the shifted season file.
+struct ServedSeasons {
+    int yearOffset = 0;
+    int currentSeason = 0;
+    QList<SeasonWeekend> weekends; // of the shifted season file
+};
+
+// Rows per table name, each in stored column order and then the moment from which the row is
+// shown (ISO 8601 UTC text, empty for always).
+using TableRows = QHash<QString, QList<QStringList>>;
+
+// Derives the rows weekend by weekend; weekends come in season order, as the lap record of a
+// season builds on the seasons before.
+class RowDeriver
+{
+public:
+    RowDeriver(const QList<SeasonWeekend> &fileSeason, const ServedSeasons &served);
+    ~RowDeriver();
+    TableRows rowsOf(const ResultWeekend &weekend);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// The rows of every table, derived from all the weekends at once.
+TableRows deriveRows(const QList<ResultWeekend> &weekends, const QList<SeasonWeekend> &fileSeason,
+                     const ServedSeasons &served);
+
+// "1:55.153" or "42'35.717" in seconds; nothing for other texts.
+std::optional<double> lapSeconds(const QString &text);
+
+} // namespace dataserver

@@ -1,0 +1,429 @@
+// The results data service: the condition grammar against the forms the app sends and against
+// hostile text, the answer form, the bounds, and the tables it builds from the season file.
+#include "ResultsCondition.h"
+#include "ResultsData.h"
+#include "ResultsService.h"
+#include "Season.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUrl>
+
+using namespace dataserver;
+
+namespace {
+
+const QDateTime afterEverything = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
+
+// One rider's session row, in stored order.
+QStringList sessionRow(const QString &season, const QString &circuit, const QString &session, const QString &pos,
+                       const QString &rider, const QString &dnf = QStringLiteral("false"), const QString &shown = {})
+{
+    return {season, circuit, session, pos, QStringLiteral("GP"), rider, QStringLiteral("Bike"),
+            QStringLiteral("+1.0"), dnf, QStringLiteral("0"), shown};
+}
+
+// A small world: Le Mans 2015 race in a scrambled stored order with one rider not classified
+// ("crash", as older data has it), its qualifying, a circuit with a quote, and Catalunya, whose
+// first letters are hexadecimal digits.
+TableRows fixture()
+{
+    TableRows rows;
+    rows[QStringLiteral("MGP_sessionResults")] = {
+        sessionRow("2015", "Le Mans", "RAC", "10", "Ten TENTH"),
+        sessionRow("2015", "Le Mans", "RAC", "2", "Two SECOND"),
+        sessionRow("2015", "Le Mans", "RAC", "crash", "Out FALLEN", "true"),
+        sessionRow("2015", "Le Mans", "RAC", "1", "One FIRST"),
+        sessionRow("2015", "Le Mans", "RAC", "3", "Three THIRD"),
+        sessionRow("2015", "Le Mans", "Q2", "1", "Pole SITTER"),
+        sessionRow("2015", "Le Mans", "Q2", "2", "Front ROW"),
+        sessionRow("2014", "Le Mans", "QP", "1", "Old POLE"),
+        sessionRow("2014", "Le Mans", "RAC", "1", "Old WINNER"),
+        sessionRow("2015", "Circuit d'Ouest", "RAC", "1", "Quote WINNER"),
+        sessionRow("2015", "Catalunya", "RAC", "1", "Cat WINNER"),
+        sessionRow("2016", "Catalunya", "RAC", "1", "Future WINNER", "false", "2016-06-05T14:00:00Z"),
+    };
+    rows[QStringLiteral("MGP_fastestLap")] = {{"Le Mans", "2015", "1:33.617", "Lap SETTER", "12", ""},
+                                              {"Le Mans", "2014", "1:33.900", "Old SETTER", "2014", ""}};
+    rows[QStringLiteral("MGP_weatherHistory")] = {{"Le Mans", "2015", "RAC", "Dry", "45", "21", "36", ""},
+                                                  {"Le Mans", "2015", "FP1", "Wet", "80", "14", "18", ""},
+                                                  {"Le Mans", "2014", "QP", "Dry", "50", "19", "30", ""}};
+    return rows;
+}
+
+QByteArray query(const QString &r, const QString &tb, const std::optional<QString> &c)
+{
+    QByteArray out = "id=test&t=scrapers&r=" + QUrl::toPercentEncoding(r) + "&tb=" + QUrl::toPercentEncoding(tb);
+    if (c)
+        out += "&c=" + QUrl::toPercentEncoding(*c);
+    return out;
+}
+
+QJsonValue parsed(const Response &response)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+// The values of one member over the rows, in answer order.
+QStringList column(const Response &response, const QString &member)
+{
+    QStringList values;
+    for (const QJsonValue &row : QJsonDocument::fromJson(response.body).array())
+        values.append(row.toObject().value(member).toString());
+    return values;
+}
+
+QByteArray sourceFile(const QString &relative)
+{
+    QFile file(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QLatin1Char('/') + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString sharedResults()
+{
+    return qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/../shared/data/results");
+}
+
+} // namespace
+
+class ResultsServiceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ResultsService m_service;
+
+    Response ask(const QString &r, const QString &tb, const std::optional<QString> &c,
+                 const QDateTime &now = afterEverything)
+    {
+        return m_service.answer(query(r, tb, c), now);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_service.open(&error), qPrintable(error));
+        QVERIFY2(m_service.storeRows(fixture(), &error), qPrintable(error));
+    }
+
+    // Every dataset form the panels send, with the fixture's answer.
+    void datasetForms_data()
+    {
+        QTest::addColumn<QString>("r");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QStringList>("values");
+        const QString noCondition = QStringLiteral("<none>");
+        QTest::newRow("circuits") << "distinct circuit" << noCondition << "circuit"
+                                  << QStringList{"Le Mans", "Circuit d'Ouest", "Catalunya"};
+        QTest::newRow("seasons, key with underscore") << "distinct season" << "circuit like '%Le_Mans%'" << "season"
+                                                      << QStringList{"2015", "2014"};
+        QTest::newRow("sessions of a weekend") << "distinct session" << "circuit like '%Le_Mans%' and season = '2015'"
+                                               << "session" << QStringList{"RAC", "Q2"};
+        QTest::newRow("race, by place as a number")
+            << "gpname,rider,pos,bike,timegap,dnf"
+            << "season = '2015' and circuit like '%Le_Mans%' and session = 'RAC' order by cast(pos as unsigned)"
+            << "rider" << QStringList{"Out FALLEN", "One FIRST", "Two SECOND", "Three THIRD", "Ten TENTH"};
+        QTest::newRow("qualifying form")
+            << "gpname,rider,pos,bike,timegap,dnf"
+            << "season = '2015' and circuit like '%Le_Mans%' and session in ('QP', 'Q2') order by cast(pos as unsigned)"
+            << "rider" << QStringList{"Pole SITTER", "Front ROW"};
+        QTest::newRow("track info qualifying, season unquoted")
+            << "`timeGap`, `rider`"
+            << "season = 2014 and circuit like '%Le_Mans%' and pos in (1,2,3) and session in ('QP', 'Q2') order by pos asc"
+            << "rider" << QStringList{"Old POLE"};
+        QTest::newRow("track info race, LPAD order and limit")
+            << "`timeGap`, `rider`"
+            << "season = 2015 and circuit like '%Le_Mans%' and session = 'RAC' order by LPAD(pos,10,'0') limit 3"
+            << "rider" << QStringList{"One FIRST", "Two SECOND", "Three THIRD"};
+        QTest::newRow("lap table, season quoted") << "`time`, `rider`, `lap`" << "circuit like '%Le_Mans%' and season = '2015'"
+                                                  << "lap" << QStringList{"12"};
+        QTest::newRow("weather of a session kind") << "*" << "circuit like '%Le_Mans%' and session in ('Q','Q1', 'QP')"
+                                                   << "airTemp" << QStringList{"19"};
+        QTest::newRow("key with a doubled quote") << "rider" << "circuit like '%d''Ouest%'" << "rider"
+                                                  << QStringList{"Quote WINNER"};
+        QTest::newRow("like ignores case") << "rider" << "circuit like '%CATALUNYA%'" << "rider"
+                                           << QStringList{"Cat WINNER", "Future WINNER"};
+        QTest::newRow("crash casts to 0") << "rider" << "cast(pos as unsigned) = 0" << "rider" << QStringList{"Out FALLEN"};
+        QTest::newRow("text against a number reads the number") << "rider" << "season = 2014 and pos < 2" << "rider"
+                                                                << QStringList{"Old POLE", "Old WINNER"};
+        QTest::newRow("LPAD pads as MySQL") << "rider" << "LPAD(pos, 3, 'ab') = 'ab2'" << "rider"
+                                            << QStringList{"Two SECOND", "Front ROW"};
+        QTest::newRow("LPAD cuts as MySQL") << "rider" << "LPAD(rider, 3, '0') = 'Ten'" << "rider" << QStringList{"Ten TENTH"};
+        QTest::newRow("not, or, parentheses")
+            << "rider" << "not (session = 'RAC' or session = 'Q2') and circuit like 'Le%'" << "rider"
+            << QStringList{"Old POLE"};
+        QTest::newRow("not like, not in, <>")
+            << "rider" << "circuit not like '%e%' and season not in ('2016') and rider <> 'x'" << "rider"
+            << QStringList{"Cat WINNER"};
+        QTest::newRow("order by alone, descending") << "rider" << "order by rider desc limit 2" << "rider"
+                                                    << QStringList{"Two SECOND", "Three THIRD"};
+    }
+
+    void datasetForms()
+    {
+        QFETCH(QString, r);
+        QFETCH(QString, c);
+        QFETCH(QString, member);
+        QFETCH(QStringList, values);
+        const QString table = r == QLatin1String("`time`, `rider`, `lap`") ? QStringLiteral("`MGP_fastestLap`")
+                              : r == QLatin1String("*")                   ? QStringLiteral("`MGP_weatherHistory`")
+                                                                          : QStringLiteral("`MGP_sessionResults`");
+        const Response response = ask(r, table, c == QLatin1String("<none>") ? std::nullopt : std::optional(c));
+        QCOMPARE(response.status, 200);
+        QVERIFY(response.contentType.startsWith("application/json"));
+        QCOMPARE(column(response, member), values);
+    }
+
+    void membersAreNamedAsRequested()
+    {
+        const Response timeGap = ask("`timeGap`, `rider`", "`MGP_sessionResults`", "rider = 'One FIRST'");
+        QCOMPARE(QJsonDocument::fromJson(timeGap.body).array().first().toObject().keys(),
+                 (QStringList{"rider", "timeGap"}));
+        const Response all = ask("*", "MGP_weatherHistory", "session = 'RAC'");
+        QCOMPARE(QJsonDocument::fromJson(all.body).array().first().toObject().keys(),
+                 (QStringList{"airTemp", "circuit", "conditions", "groundTemp", "humidity", "season", "session"}));
+        QCOMPARE(ask("rider", "`MGP_sessionResults`", "rider = 'nobody'").body, QByteArray("[]"));
+    }
+
+    void currentSeasonShowsOnceRaced()
+    {
+        const QDateTime before(QDate(2016, 6, 5), QTime(13, 59), Qt::UTC);
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "season = 2016", before), "rider"), QStringList());
+        QCOMPARE(column(ask("distinct season", "MGP_sessionResults", "circuit like '%Cat%'", before), "season"),
+                 QStringList{"2015"});
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "season = 2016", before.addSecs(60)), "rider"),
+                 QStringList{"Future WINNER"});
+    }
+
+    // Whatever the text, it is refused with a JSON object, and the tables stay as they were.
+    void hostileRequestsAreRefused_data()
+    {
+        QTest::addColumn<QString>("r");
+        QTest::addColumn<QString>("tb");
+        QTest::addColumn<QString>("c");
+        const QString tb = QStringLiteral("`MGP_sessionResults`");
+        const auto row = [&](const char *name, const QString &c) { QTest::newRow(name) << "rider" << tb << c; };
+        row("stacked statement", "season = '2015'; DROP TABLE MGP_sessionResults");
+        row("stacked after a quote", "rider = 'x'; DELETE FROM MGP_sessionResults; --'");
+        row("union select", "season = '2015' union select name from sqlite_master");
+        row("union in a subquery", "season in (select season from MGP_sessionResults)");
+        row("line comment", "season = '2015' -- and 1");
+        row("block comment", "season = '2015' /* hidden */");
+        row("hash comment", "season = '2015' # rest");
+        row("unknown function", "sleep(5) = 0");
+        row("unknown function in order", "season = '2015' order by random()");
+        row("unknown column", "password = 'x'");
+        row("hidden column", "_shown = ''");
+        row("rowid", "rowid = 1");
+        row("unbalanced quote", "rider = 'One");
+        row("quote closed by backslash", "rider = 'One\\'");
+        row("unbalanced backtick", "`rider = 'x'");
+        row("double-quoted text", "rider = \"One FIRST\"");
+        row("parenthesis left open", "(season = '2015'");
+        row("parenthesis too many", "season = '2015')");
+        row("operator alone", "season =");
+        row("bare value", "1");
+        row("or with a bare value", "season = '2015' or 1");
+        row("like on a column", "circuit like circuit");
+        row("in without literals", "season in (season)");
+        row("order by a position", "order by 1");
+        row("two orders", "order by rider order by pos");
+        row("negative limit", "limit -1");
+        row("limit with offset", "limit 1, 2");
+        row("cast to another type", "cast(pos as char) = '1'");
+        row("LPAD too long", "LPAD(pos, 100000, '0') = '1'");
+        row("nested too deeply", QString(40, QLatin1Char('(')) + "season = '2015'" + QString(40, QLatin1Char(')')));
+        row("longer than 4 KB", "rider = '" + QString(4100, QLatin1Char('a')) + "'");
+        row("empty condition", "  ");
+        row("exotic character", "season = '2015' && 1");
+        QTest::newRow("unknown table") << "rider" << "`sqlite_master`" << "";
+        QTest::newRow("table with a statement") << "rider" << "`MGP_sessionResults`; DROP TABLE x" << "";
+        QTest::newRow("subquery in r") << "rider, (select 1)" << tb << "";
+        QTest::newRow("unknown column in r") << "rider, password" << tb << "";
+        QTest::newRow("distinct of two") << "distinct rider, pos" << tb << "";
+        QTest::newRow("function in r") << "count(*)" << tb << "";
+        QTest::newRow("empty r") << "" << tb << "";
+    }
+
+    void hostileRequestsAreRefused()
+    {
+        QFETCH(QString, r);
+        QFETCH(QString, tb);
+        QFETCH(QString, c);
+        const QHash<QString, qint64> before = m_service.rowCounts();
+        const Response response = ask(r, tb, c.isEmpty() ? std::nullopt : std::optional(c));
+        QCOMPARE(response.status, 400);
+        QVERIFY(response.contentType.startsWith("application/json"));
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        QVERIFY(document.isObject());
+        QVERIFY(!document.object().value("error").toString().isEmpty());
+        QCOMPARE(m_service.rowCounts(), before);
+        QCOMPARE(before.value("MGP_sessionResults"), qint64(fixture().value("MGP_sessionResults").size()));
+    }
+
+    void otherQueryMistakesAreRefused()
+    {
+        QCOMPARE(m_service.answer("id=x&r=rider&tb=MGP_sessionResults", afterEverything).status, 400); // no t
+        QCOMPARE(m_service.answer("t=scrapers&r=rider&tb=MGP_sessionResults&c=1%3D1&c=2", afterEverything).status, 400);
+    }
+
+    void literalsStayLiterals()
+    {
+        // What would break out of a pasted condition is matched as plain text.
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "rider = 'x'' or ''1''=''1'"), "rider"), QStringList());
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "rider like '%\\\\%'"), "rider"), QStringList());
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "rider like 'One\\_FIRST'"), "rider"), QStringList());
+        QCOMPARE(column(ask("rider", "MGP_sessionResults", "rider like 'One_FIRST'"), "rider"), QStringList{"One FIRST"});
+    }
+
+    void conditionLengthBound()
+    {
+        const QString padded = "rider = 'One FIRST'" + QString(maxConditionBytes - 19, QLatin1Char(' '));
+        QCOMPARE(padded.toUtf8().size(), maxConditionBytes);
+        QCOMPARE(ask("rider", "MGP_sessionResults", padded).status, 200);
+        QCOMPARE(ask("rider", "MGP_sessionResults", padded + ' ').status, 400);
+    }
+
+    void answersStopAt2000Rows()
+    {
+        TableRows many;
+        for (int i = 0; i < maxAnswerRows + 50; ++i)
+            many["MGP_sessionResults"].append(sessionRow("2015", "Big", "RAC", QString::number(i), "R"));
+        ResultsService big;
+        QString error;
+        QVERIFY(big.open(&error) && big.storeRows(many, &error));
+        QCOMPARE(QJsonDocument::fromJson(big.answer(query("pos", "MGP_sessionResults", std::nullopt), afterEverything).body)
+                     .array().size(),
+                 maxAnswerRows);
+        QCOMPARE(QJsonDocument::fromJson(big.answer(query("pos", "MGP_sessionResults", "limit 5000"), afterEverything).body)
+                     .array().size(),
+                 maxAnswerRows);
+    }
+
+    // The generated set over the bundled season: every weekend is found by its shortname and by
+    // its underscore form, with the sessions of its era, the same on every start.
+    void generatedSetCoversTheSeason()
+    {
+        const QByteArray xml = sourceFile("dataserver/data/MotoGP/raceData_2015.xml");
+        const QList<SeasonWeekend> season = seasonWeekends(xml);
+        QCOMPARE(season.size(), 18);
+        const QList<CircuitName> names = readCircuitNames(sourceFile("dataserver/data/results/circuits.txt"));
+        const ServedSeasons served{0, 2015, season};
+        const QList<ResultWeekend> weekends = generatedWeekends(season, names, firstGeneratedSeason, 2015);
+        const TableRows rows = deriveRows(weekends, season, served);
+        QCOMPARE(deriveRows(generatedWeekends(season, names, firstGeneratedSeason, 2015), season, served), rows);
+        ResultsService service;
+        QString error;
+        QVERIFY(service.open(&error) && service.storeRows(rows, &error));
+        const auto ask = [&](const QString &r, const QString &tb, const QString &c) {
+            return service.answer(query(r, tb, c), afterEverything);
+        };
+        for (const SeasonWeekend &gp : season) {
+            for (const QString &key : {gp.shortname, QString(gp.shortname).replace(' ', '_')}) {
+                const QString like = "circuit like '%" + key + "%'";
+                QCOMPARE(column(ask("distinct circuit", "MGP_sessionResults", like), "circuit").size(), 1);
+                QCOMPARE(column(ask("distinct season", "Moto3_sessionResults", like), "season").size(), 11);
+                QCOMPARE(column(ask("distinct session", "MGP_sessionResults", like + " and season = '2012'"), "session"),
+                         (QStringList{"RAC", "FP1", "FP2", "FP3", "FP4", "QP"}));
+                QCOMPARE(column(ask("distinct session", "Moto2_sessionResults", like + " and season = '2013'"), "session"),
+                         (QStringList{"RAC", "FP1", "FP2", "FP3", "FP4", "Q2", "Q1"}));
+                for (const char *table : {"MGP_fastestLap", "MGP_bestLaps", "MGP_circuitRecord"})
+                    QCOMPARE(column(ask("rider", table, like + " and season = '2015'"), "rider").size(), 1);
+            }
+        }
+        // Race weather and the generated sessions' weather are plain numbers.
+        const Response weather = ask("*", "MGP_weatherHistory", "season = '2010'");
+        QCOMPARE(QJsonDocument::fromJson(weather.body).array().size(), 18 * 6);
+        for (const QString &member : {"airTemp", "groundTemp", "humidity"}) {
+            for (const QString &value : column(weather, member)) {
+                bool ok = false;
+                QVERIFY2(value.toDouble(&ok) >= -30 && ok && value.toDouble() <= 100, qPrintable(member + value));
+            }
+        }
+        // Riders not classified come after the classified ones.
+        const QStringList dnf = column(ask("dnf", "MGP_sessionResults",
+                                           "session = 'RAC' and season = '2011' and circuit like '%Jerez%' order by cast(pos as unsigned)"),
+                                       "dnf");
+        QVERIFY(dnf.contains("true") && dnf.contains("false"));
+        QVERIFY(dnf.indexOf("true") > dnf.lastIndexOf("false"));
+        // The season file's lap record stands where the file has one.
+        const QStringList record = column(ask("time", "MGP_circuitRecord", "circuit like '%Losail%' and season = '2015'"), "time");
+        QCOMPARE(record, QStringList{season.first().recordTime});
+    }
+
+    // Seasons move with the season file; the current one shows each race once it is run.
+    void seasonsFollowTheShift()
+    {
+        const QByteArray xml = sourceFile("dataserver/data/MotoGP/raceData_2015.xml");
+        const int days = 11 * 364;
+        const QByteArray shifted = shiftSeasonDates(xml, days);
+        const QList<SeasonWeekend> season = seasonWeekends(xml), moved = seasonWeekends(shifted);
+        const int current = moved.first().raceDay.year();
+        const ServedSeasons served{current - 2015, current, moved};
+        const TableRows rows = deriveRows(generatedWeekends(season, {}, 2014, 2015), season, served);
+        ResultsService service;
+        QString error;
+        QVERIFY(service.open(&error) && service.storeRows(rows, &error));
+        const QDateTime firstRace = moved.first().raceStartUtc;
+        const QString seasons = QStringLiteral("distinct season");
+        QCOMPARE(column(service.answer(query(seasons, "MGP_sessionResults", "circuit like '%Losail%'"), firstRace), "season"),
+                 QStringList{QString::number(current - 1)});
+        QCOMPARE(column(service.answer(query(seasons, "MGP_sessionResults", "circuit like '%Losail%'"), firstRace.addSecs(3 * 3600)),
+                        "season"),
+                 (QStringList{QString::number(current - 1), QString::number(current)}));
+        QCOMPARE(column(service.answer(query(seasons, "MGP_weatherHistory", "circuit like '%Valencia%'"), firstRace.addSecs(3 * 3600)),
+                        "season"),
+                 QStringList{QString::number(current - 1)});
+    }
+
+    // The race classifications of the shared sample data, when it is there.
+    void importReadsTheClassifications()
+    {
+        if (!QDir(sharedResults()).exists())
+            QSKIP("no race classification sample data beside the repository (../shared/data/results)");
+        const QList<CircuitName> names = readCircuitNames(sourceFile("dataserver/data/results/circuits.txt"));
+        QList<ResultWeekend> weekends;
+        QString error;
+        QVERIFY2(importWeekends(sharedResults(), names, 2015, &weekends, &error), qPrintable(error));
+        QVERIFY(!weekends.isEmpty());
+        QCOMPARE(weekends.last().season, 2015);
+        const QList<SeasonWeekend> season = seasonWeekends(sourceFile("dataserver/data/MotoGP/raceData_2015.xml"));
+        int weekends2015 = 0;
+        for (const ResultWeekend &weekend : weekends) {
+            QVERIFY2(weekend.raceDay.isValid(), qPrintable(weekend.circuit));
+            QVERIFY(weekend.races.contains("MGP"));
+            QVERIFY(weekend.season >= 2010 || !weekend.races.contains("Moto2")); // 250cc is skipped
+            QVERIFY(weekend.season >= 2012 || !weekend.races.contains("Moto3")); // so is 125cc
+            for (const QString &value : {weekend.weather.airTemp, weekend.weather.groundTemp, weekend.weather.humidity}) {
+                bool ok = value.isEmpty();
+                value.toDouble(&ok);
+                QVERIFY2(ok || value.isEmpty(), qPrintable(value));
+            }
+            const QList<RaceEntry> race = weekend.races.value("MGP").value("RAC");
+            QVERIFY(!race.isEmpty());
+            bool fallen = false;
+            for (const RaceEntry &entry : race) {
+                QVERIFY2(!fallen || entry.dnf, "a classified rider after one not classified");
+                fallen = fallen || entry.dnf;
+            }
+            if (weekend.season == 2015) {
+                ++weekends2015;
+                QVERIFY(weekend.races.contains("Moto2") && weekend.races.contains("Moto3"));
+                QVERIFY2(std::any_of(season.cbegin(), season.cend(),
+                                     [&](const SeasonWeekend &gp) { return circuitKeyMatches(weekend.circuit, gp.shortname); }),
+                         qPrintable(weekend.circuit));
+            }
+        }
+        QCOMPARE(weekends2015, 18);
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultsServiceTest)
+#include "tst_results_service.moc"
