@@ -4,6 +4,10 @@
 #include "app/SharingOverlays.h"
 #include "news/teamStream.h"
 #include "app/utils/DefaultUtils.h"
+#include "history/ui/weatherHistory_m.h"
+#include "results/RaceHistory_m.h"
+#include "results/Standings_m.h"
+#include "results/TrackInfoPanel_m.h"
 #include "schedule/NextRace.h"
 #include "settings/SettingsScreen.h"
 #include "schedule/RaceData.h"
@@ -94,6 +98,15 @@ public:
     void rateLater();
     void rateNot();
     void handleActivate();
+    /// Race history of a circuit (the next race's shortname when empty), opened on a season's
+    /// session when a season is given.
+    void raceHistoryhandler(const QString &track = {}, const QString &session = QStringLiteral("RAC"),
+                            const QString &season = {});
+    void setStandingsData();
+    /// Weather history of a circuit (the next race's shortname when empty), race sessions first.
+    void weatherHistoryhandler(const QString &track = {});
+    /// A panel is built: the viewport measures it again from the top.
+    void refreshView();
     void onBackKey();
     void onMenuKey();
     void exitApp();
@@ -145,6 +158,8 @@ private:
     ForecastDocument panelDayDocument() const;
     ForecastDocument panelHourDocument() const;
     bool homePanelShown() const;
+    /// The track info panel's request for a history screen.
+    void historyRequest(const ButtonHelperEvent &event);
     bool zoomOpen() const;
     void closeZoom();
     QString categoryName() const;
@@ -200,6 +215,10 @@ private:
     QPointer<UpcomingPanel_m> m_upcomingPanelOnStage;
     QPointer<_calendarPanel> m_calendarPanel;
     QPointer<RadarLoader> m_newRadar; ///< the last radar opened, stopped but kept until the next
+    QPointer<TrackInfoPanel_m> m_trackinfopanel;
+    QPointer<RaceHistory_m> m_raceHistory;
+    QPointer<Standings_m> m_standingspanel;
+    QPointer<weatherHistory_m> m_weatherHistoryPanel;
     bool m_viaCalendarPanel = false;
     bool m_trackViaCalendar = false;
     bool m_returnToTrackInfo = false;

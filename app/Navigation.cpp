@@ -103,12 +103,93 @@ void main::killCalendarPanel()
         m_calendarPanel->setShown(false);
 }
 
+/// The panels built anew at each opening: the one before goes once the event that replaced it
+/// has run its course, as that may have been its own tap.
+template <typename Panel>
+static void replacePanel(QPointer<Panel> &slot, Panel *next)
+{
+    if (slot)
+        slot->deleteLater();
+    slot = next;
+}
+
 void main::setTrackInfo(int raceIndex)
 {
-    // The circuit information panel comes with the results data service; until then the request
-    // is only remembered for the way back.
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("small"), true, false, false);
     m_previousTrackInfo = raceIndex < 0 ? m_nextRaceXMLPos : raceIndex;
-    qCInfo(eventLog) << "track info requested for race" << m_previousTrackInfo;
+    replacePanel(m_trackinfopanel, new TrackInfoPanel_m(*this, stageWidth(), m_appData.weekend(m_previousTrackInfo)));
+    connect(m_trackinfopanel, &TrackInfoPanel_m::trackInfoReady, this, [this] {
+        refreshView();
+        dispatchStageEvent(QStringLiteral("trackInfoReady"));
+    });
+    connect(m_trackinfopanel, &TrackInfoPanel_m::historyRequest, this, &main::historyRequest, Qt::QueuedConnection);
+    m_mainViewport->place(m_trackinfopanel, 4);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+    refreshView();
+}
+
+void main::raceHistoryhandler(const QString &track, const QString &session, const QString &season)
+{
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+    replacePanel(m_raceHistory, new RaceHistory_m(*this, *dialogs(), stageWidth(),
+                                                  track.isEmpty() ? m_gpData.shortname : track, session, season));
+    connect(m_raceHistory, &RaceHistory_m::HistoryReady, this, [this] {
+        refreshView();
+        dispatchStageEvent(QStringLiteral("HistoryReady"));
+    });
+    m_mainViewport->place(m_raceHistory, 4);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+}
+
+void main::setStandingsData()
+{
+    m_mainViewport->toggleViewportSize(QStringLiteral("small"), true, false, false);
+    m_mainViewport->clear();
+    replacePanel(m_standingspanel, new Standings_m(*this, *dialogs(), stageWidth(), m_standingsURL, m_m2StandingsURL,
+                                                   m_m3StandingsURL));
+    connect(m_standingspanel, &Standings_m::tableShown, this, &main::refreshView);
+    m_mainViewport->place(m_standingspanel, 4);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+}
+
+void main::weatherHistoryhandler(const QString &track)
+{
+    m_mainViewport->clear();
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
+    replacePanel(m_weatherHistoryPanel, new weatherHistory_m(*this, *dialogs(), stageWidth(),
+                                                            track.isEmpty() ? m_gpData.shortname : track));
+    connect(m_weatherHistoryPanel, &weatherHistory_m::HistoryReady, this, [this] {
+        refreshView();
+        dispatchStageEvent(QStringLiteral("HistoryReady"));
+    });
+    m_mainViewport->place(m_weatherHistoryPanel, 4);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+}
+
+void main::refreshView()
+{
+    m_mainViewport->refresh();
+    m_mainViewport->scrollTo(0);
+    m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
+}
+
+void main::historyRequest(const ButtonHelperEvent &event)
+{
+    killOpenPanels();
+    m_returnToTrackInfo = true;
+    const QString track = event.values.value(QStringLiteral("track")).toString();
+    if (event.type == ButtonHelperEvent::WEATHERHISTORY_REQUEST) {
+        weatherHistoryhandler(track);
+        trackPageview(QStringLiteral("WeatherHistory"));
+        trackEvent(categoryName(), QStringLiteral("Page"), QStringLiteral("WeatherHistory_viaTrackpanel"));
+        return;
+    }
+    raceHistoryhandler(track, event.values.value(QStringLiteral("session")).toString(),
+                       event.values.value(QStringLiteral("season")).toString());
+    trackPageview(QStringLiteral("RaceHistory"));
+    trackEvent(categoryName(), QStringLiteral("Page"), QStringLiteral("RaceHistory_viaTrackpanel"));
 }
 
 void main::radarhandler()
@@ -172,6 +253,14 @@ void main::killOpenPanels()
         m_newRadar->killRadar();
     if (m_news)
         m_news->killNewsPanel();
+    if (m_raceHistory) {
+        disconnect(m_raceHistory, &RaceHistory_m::HistoryReady, this, nullptr);
+        m_raceHistory->killHistory();
+    }
+    if (m_weatherHistoryPanel)
+        disconnect(m_weatherHistoryPanel, &weatherHistory_m::HistoryReady, this, nullptr);
+    if (m_trackinfopanel)
+        m_trackinfopanel->kill();
     if (m_viaCalendarPanel)
         killCalendarPanel();
     if (m_teamStream)
@@ -187,13 +276,6 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    if (menuNumber != 7 && menuNumber != 3 && menuNumber != 4 && menuNumber != 5 && menuNumber != 11
-        && menuNumber != 10 && menuNumber != 12) {
-        // The other panels are not part of the app yet. Closing the open panels for them would
-        // leave an empty screen, so the choice only closes the menu.
-        qCInfo(eventLog) << "menu entry" << menuNumber << "has no panel yet";
-        return;
-    }
     if (menuNumber != 11) // the stream leaves the other panels' work running until the next close-all
         killOpenPanels();
     // Recorded first: the exit entry ends the run.
@@ -211,6 +293,14 @@ void main::buttonClick(int menuNumber)
         teamStreamHandler();
     else if (menuNumber == 10)
         settingsHandler();
+    else if (menuNumber == 1)
+        setTrackInfo();
+    else if (menuNumber == 6)
+        raceHistoryhandler();
+    else if (menuNumber == 2)
+        setStandingsData();
+    else if (menuNumber == 8)
+        weatherHistoryhandler();
     else
         handleDeactivate();
 }

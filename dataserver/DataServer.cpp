@@ -80,6 +80,7 @@ bool DataServer::loadResults(QString *error)
     const int fileYear = fileDays.first().year();
     ServedSeasons served;
     served.currentSeason = servedDays.first().year();
+    m_currentSeason = served.currentSeason;
     served.yearOffset = served.currentSeason - fileYear;
     served.weekends = seasonWeekends(m_seasonXml);
     if (m_options.resultsDir.isEmpty()) {
@@ -92,6 +93,16 @@ bool DataServer::loadResults(QString *error)
         return false;
     m_results.load([imported] { return imported; }, fileSeason, served);
     return true;
+}
+
+// The class of a standings document path, "standings/MotoGP.json" and the like.
+static std::optional<QString> standingsClass(const QString &path)
+{
+    if (path == QLatin1String("standings/MotoGP.json"))
+        return QStringLiteral("MGP");
+    if (path == QLatin1String("standings/Moto2.json") || path == QLatin1String("standings/Moto3.json"))
+        return path.mid(10, 5);
+    return std::nullopt;
 }
 
 void DataServer::handle(const Request &request, const ReplyFunction &reply)
@@ -189,6 +200,8 @@ Response DataServer::route(const QByteArray &rawPath, const QByteArray &rawQuery
         return *notify;
     if (*path == resultsPath)
         return m_results.answer(rawQuery, m_clock.now());
+    if (const auto classCode = standingsClass(*path))
+        return m_results.standings(*classCode, m_currentSeason, m_clock.now());
     if (*path == seasonPath && !m_seasonXml.isEmpty())
         return fileResponse(*path, fillBase(m_seasonXml, baseAddress()));
     QString file;

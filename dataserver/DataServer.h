@@ -54,6 +54,7 @@ private:
     QByteArray m_seasonXml; // shifted, with "{base}" still in it; empty when DIR has none
     QList<SeasonPlace> m_seasonPlaces;
     ResultsService m_results;
+    int m_currentSeason = 0; // the season file's season as served
     int m_shiftDays = 0;
     std::unique_ptr<MessageStream> m_stream; // made once the server's address is known
     std::unique_ptr<NewsFeed> m_news;        // likewise

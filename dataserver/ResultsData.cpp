@@ -339,6 +339,47 @@ QList<ResultWeekend> generatedWeekends(const QList<SeasonWeekend> &season, const
     return weekends;
 }
 
+QList<StandingsLine> championship(const QList<ChampionshipLine> &lines)
+{
+    struct Entry {
+        QString rider;
+        double points = 0;
+        QList<int> finishes; // count per place, index 0 for wins
+    };
+    QList<Entry> entries;
+    QHash<QString, qsizetype> index;
+    for (const ChampionshipLine &line : lines) {
+        auto it = index.find(line.rider);
+        if (it == index.end()) {
+            it = index.insert(line.rider, entries.size());
+            entries.append({line.rider, 0, {}});
+        }
+        if (!line.raced || line.dnf || line.place <= 0)
+            continue;
+        Entry &entry = entries[*it];
+        bool given = false;
+        const double points = line.points.toDouble(&given);
+        entry.points += given ? points : pointsFor(line.place).toDouble();
+        if (entry.finishes.size() < line.place)
+            entry.finishes.resize(line.place);
+        ++entry.finishes[line.place - 1];
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.points != b.points)
+            return a.points > b.points;
+        for (qsizetype place = 0; place < std::max(a.finishes.size(), b.finishes.size()); ++place) {
+            const int fa = a.finishes.value(place), fb = b.finishes.value(place);
+            if (fa != fb)
+                return fa > fb;
+        }
+        return false;
+    });
+    QList<StandingsLine> table;
+    for (const Entry &entry : entries)
+        table.append({int(table.size()) + 1, entry.rider, QString::number(entry.points)});
+    return table;
+}
+
 // ---- CSV import ----
 
 namespace {
@@ -462,7 +503,8 @@ bool importWeekends(const QString &folder, const QList<CircuitName> &names, int 
                 weekend.raceDay = QDate::fromString(field("Date"), QStringLiteral("MMMM,d,yyyy"));
             const QString session = field("Session");
             if (code == QLatin1String("MGP") && session == QLatin1String("RAC") && weekend.weather.conditions.isEmpty()) {
-                weekend.weather = {field("Track_Condition"), measured(field("Air_Temp")),
+                const QString condition = field("Track_Condition");
+                weekend.weather = {condition == QLatin1String("n/a") ? QString() : condition, measured(field("Air_Temp")),
                                    measured(field("Track_Temp")), measured(field("Humidity"))};
             }
             bool classified = false;

@@ -111,6 +111,27 @@ private:
 TableRows deriveRows(const QList<ResultWeekend> &weekends, const QList<SeasonWeekend> &fileSeason,
                      const ServedSeasons &served);
 
+// One rider's race line as the championship counts it.
+struct ChampionshipLine {
+    QString rider;
+    int place = 0;        // in the classification, from 1
+    bool dnf = false;
+    QString points;       // as the data carries them; empty or not a number: the points scale
+    bool raced = false;   // the race is run by now
+};
+
+struct StandingsLine {
+    int pos = 0;
+    QString driver;
+    QString points;
+};
+
+// The championship table: points of the races run (the 25-20-16-13-11-10-9-8-7-6-5-4-3-2-1
+// scale where a line carries none), ties broken by the better finishes (more wins, then more
+// second places, ...), then by first appearance. Every rider with a line is entered, with 0
+// points before any race is run.
+QList<StandingsLine> championship(const QList<ChampionshipLine> &lines);
+
 // "1:55.153" or "42'35.717" in seconds; nothing for other texts.
 std::optional<double> lapSeconds(const QString &text);
 

@@ -150,6 +150,12 @@ bool ResultsService::open(QString *error)
             *error = QStringLiteral("results database: %1").arg(query.lastError().text() + insert.lastError().text());
             return false;
         }
+        // Most requests name a season as text: the index spares a scan of the whole table.
+        if (!query.exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"season\" COLLATE NOCASE)")
+                            .arg(quoted(schema.name + QStringLiteral("_season")), quoted(schema.name)))) {
+            *error = QStringLiteral("results database: %1").arg(query.lastError().text());
+            return false;
+        }
         m_inserts.insert(schema.name, insert);
     }
     return true;
@@ -194,6 +200,36 @@ void ResultsService::finishBuild()
     m_inserts.clear();
     QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("PRAGMA query_only = ON"));
     m_readOnly = true;
+}
+
+Response ResultsService::standings(const QString &classCode, int season, const QDateTime &now)
+{
+    finishBuild();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT \"rider\", \"pos\", \"dnf\", \"points\", %1 <= ? FROM %2 "
+                                 "WHERE \"season\" = ? AND \"session\" = 'RAC' ORDER BY rowid")
+                      .arg(quoted(shownColumn), quoted(classCode + QStringLiteral("_sessionResults"))));
+    query.addBindValue(now.toUTC().toString(Qt::ISODate));
+    query.addBindValue(QString::number(season));
+    QList<ChampionshipLine> lines;
+    if (query.exec()) {
+        while (query.next()) {
+            lines.append({query.value(0).toString(), query.value(1).toInt(),
+                          query.value(2).toString() == QLatin1String("true"), query.value(3).toString(),
+                          query.value(4).toBool()});
+        }
+    }
+    QJsonArray table;
+    for (const StandingsLine &line : championship(lines)) {
+        table.append(QJsonObject{{QStringLiteral("pos"), QString::number(line.pos)},
+                                 {QStringLiteral("driver"), line.driver},
+                                 {QStringLiteral("points"), line.points}});
+    }
+    Response response;
+    response.contentType = "application/json; charset=utf-8";
+    response.body = QJsonDocument(table).toJson(QJsonDocument::Compact);
+    return response;
 }
 
 QHash<QString, qint64> ResultsService::rowCounts()

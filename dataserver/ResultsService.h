@@ -40,6 +40,9 @@ public:
 
     // `now` decides which rows of the current season are out yet.
     Response answer(const QByteArray &rawQuery, const QDateTime &now);
+    // The championship table of a class ("MGP", "Moto2", "Moto3") in a season from its races
+    // run by `now`: a JSON array of {pos, driver, points}.
+    Response standings(const QString &classCode, int season, const QDateTime &now);
     // Rows stored per table, hidden ones included.
     QHash<QString, qint64> rowCounts();
 

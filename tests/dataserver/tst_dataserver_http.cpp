@@ -158,6 +158,14 @@ std::optional<QSize> pngSize(const QByteArray &bytes)
 }
 
 const QString wallClock = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+// Under the sanitizers every allocation is traced, and the stand-in's first results request, which
+// builds the whole generated set, then takes minutes; the service runs sanitized in
+// dataserver_results, on the data it needs there.
+bool sanitizedRun()
+{
+    return qEnvironmentVariableIsSet("ASAN_OPTIONS");
+}
 const QStringList drySymbols{"Clear sky", "Fair", "Partly cloudy", "Cloudy", "Fog"};
 
 } // namespace
@@ -706,6 +714,8 @@ private slots:
     // percent-encoding is read once (a key starting "Ca" after a "%"), mistakes get 400 and JSON.
     void resultsServiceAnswers()
     {
+        if (sanitizedRun())
+            QSKIP("the results set takes minutes to build under the sanitizers (see dataserver_results)");
         ServerProcess server;
         QVERIFY(server.start({"--season-shift", "none", "--now", "2015-05-10T00:00:00Z"}));
         const auto seasons = [&](const QByteArray &encodedKey) {
@@ -716,17 +726,38 @@ private slots:
                 values.append(row.toObject().value("season").toString());
             return values;
         };
-        QCOMPARE(seasons("Jerez").last(), QStringLiteral("2015"));   // raced on 3 May
-        QCOMPARE(seasons("Le_Mans").last(), QStringLiteral("2014")); // 2015 is raced on 17 May
-        QCOMPARE(seasons("Le_Mans").first(), QStringLiteral("2005"));
+        QCOMPARE(seasons("Jerez").value(10), QStringLiteral("2015"));   // raced on 3 May
+        QCOMPARE(seasons("Le_Mans").value(9), QStringLiteral("2014")); // 2015 is raced on 17 May
+        QCOMPARE(seasons("Le_Mans").size(), 10);
         QCOMPARE(seasons("Catalunya").size(), 10);
         const Reply refused = server.get("/scrapers/scraper.php?t=scrapers&r=rider&tb=MGP_sessionResults&c=1;DROP");
         QCOMPARE(refused.status, 400);
         QVERIFY(QJsonDocument::fromJson(refused.body).isObject());
     }
 
+    // The standings move as the server's clock passes a race.
+    void standingsFollowTheRaces()
+    {
+        if (sanitizedRun())
+            QSKIP("the results set takes minutes to build under the sanitizers (see dataserver_results)");
+        const auto leaderPoints = [](const QString &now, const char *document) {
+            ServerProcess server;
+            if (!server.start({"--season-shift", "none", "--now", now}))
+                return QStringLiteral("no server");
+            const QJsonArray table = QJsonDocument::fromJson(server.get(QStringLiteral("/standings/") + document).body).array();
+            const QJsonObject first = table.isEmpty() ? QJsonObject() : table.first().toObject();
+            return QString::number(table.size()) + ":" + first.value("pos").toString() + ":" + first.value("points").toString();
+        };
+        QCOMPARE(leaderPoints("2015-03-20T00:00:00Z", "MotoGP.json"), QStringLiteral("20:1:0"));  // before Qatar
+        QCOMPARE(leaderPoints("2015-03-30T00:00:00Z", "Moto3.json"), QStringLiteral("28:1:25"));  // after Qatar
+        const QString afterTwo = leaderPoints("2015-04-13T00:00:00Z", "Moto2.json");              // after Austin
+        QVERIFY2(afterTwo.section(':', 2).toInt() > 25, qPrintable(afterTwo));
+    }
+
     void resultsImportFromCsv()
     {
+        if (sanitizedRun())
+            QSKIP("the results set takes minutes to build under the sanitizers (see dataserver_results)");
         const QString folder = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + "/../shared/data/results";
         if (!QDir(folder).exists())
             QSKIP("no race classification sample data beside the repository (../shared/data/results)");

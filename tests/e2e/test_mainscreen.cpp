@@ -70,7 +70,6 @@ private slots:
     void calendarOpensAtTheNextRace();
     void backKeyChainAndExit();
     void keysWaitForTheScreen();
-    void entriesWithoutPanelKeepTheScreen();
     void radarEntryLoopsOverTheNextCircuit();
     void exitEntryEndsTheApp();
     void deactivateEndsTheApp();
@@ -277,19 +276,6 @@ void MainScreenTest::keysWaitForTheScreen()
     QCOMPARE(text(run.dump, "trackName_txt"), QStringLiteral("CIRCUIT OF THE AMERICAS"));
     QCOMPARE(stringList(run.dump["events"].toArray()),
              (QStringList{"MainViewportReady", "UpcomingPanelReady", "finishedLoading"}));
-}
-
-void MainScreenTest::entriesWithoutPanelKeepTheScreen()
-{
-    DataServer server(serverArgs(kBeforeAustin));
-    QTemporaryDir store;
-    const AppRun run = runApp(script({"dialog-button 0", "key menu", "wait idle", "tap-item button8", "wait idle",
-                                      "tap-item upcoming_panel", "wait idle", "dump DUMP"}),
-                              appArgs(server, store.path(), kBeforeAustin));
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(run.dump["menuOpen"].toBool(), false);
-    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
-    QVERIFY(!texts(run.dump, "trackName_txt").isEmpty());
 }
 
 void MainScreenTest::radarEntryLoopsOverTheNextCircuit()

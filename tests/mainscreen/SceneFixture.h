@@ -48,13 +48,14 @@ struct SceneFixture {
     QGraphicsScene *scene() const { return stage.scene(); }
 
     /// Starts the stand-in server with the bundled data and the season at its own dates.
-    bool startServer()
+    bool startServer(const QList<dataserver::Fault> &faults = {})
     {
         dataserver::ServerOptions options;
         options.dataDir = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/dataserver/data");
         options.shift = dataserver::ServerOptions::Shift::None;
         options.now = testNow();
         options.logFile = dir.filePath(QStringLiteral("requests.log"));
+        options.faults = faults;
         server = std::make_unique<dataserver::DataServer>(options);
         QString error;
         if (!server->start(&error)) {

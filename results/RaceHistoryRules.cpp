@@ -1,0 +1,26 @@
+#include "results/RaceHistoryRules.h"
+
+#include <algorithm>
+
+namespace brisquel {
+
+QStringList newestFirst(const QStringList &seasons)
+{
+    QStringList out;
+    for (const QString &season : seasons)
+        out.append(QString::number(season.trimmed().toDouble()));
+    std::sort(out.begin(), out.end(), std::greater<QString>());
+    return out;
+}
+
+QString classButtonHtml(const QString &translatedClasses, const QString &classCode)
+{
+    const QString name = classCode == QLatin1String("MGP") ? QStringLiteral("MotoGP") : classCode;
+    const qsizetype at = translatedClasses.indexOf(name);
+    if (at < 0)
+        return translatedClasses.toHtmlEscaped();
+    return translatedClasses.left(at).toHtmlEscaped() + QStringLiteral("<span style=\"font-weight:900\">")
+        + name.toHtmlEscaped() + QStringLiteral("</span>") + translatedClasses.mid(at + name.size()).toHtmlEscaped();
+}
+
+} // namespace brisquel

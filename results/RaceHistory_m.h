@@ -1,0 +1,102 @@
+#pragma once
+
+#include "results/ResultsClient.h"
+
+#include <QGraphicsObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+namespace brisquel {
+
+class AppRoot;
+class DownloadQueue;
+class NativeDialogs;
+class ShiftLoadbar;
+
+/// The full classification of one session of one past weekend, for a circuit, season, session
+/// and class chosen from lists the results service gives. Work starts when the panel is first
+/// placed on a scene. Two queues of one download each: the lists ("trackseason", "seasons",
+/// "sessionData") and the classification ("historyData").
+class RaceHistory_m : public QGraphicsObject {
+    Q_OBJECT
+public:
+    static constexpr qreal kWidthPx = 474;
+    static constexpr qreal kRowHeightPx = 36;
+
+    /// An empty `track` opens on the circuit list; a `season` only counts with a track, and the
+    /// session only with a season.
+    RaceHistory_m(AppRoot &root, NativeDialogs &dialogs, int stageWidth, const QString &track = {},
+                  const QString &session = QStringLiteral("RAC"), const QString &season = {},
+                  QGraphicsItem *parent = nullptr);
+    ~RaceHistory_m() override;
+
+    /// Empties and cancels both queues; safe to call again at any time.
+    void killHistory();
+
+    QString track() const { return m_track; }
+    QString season() const { return m_season; }
+    QString session() const { return m_session; }
+    QString classCode() const { return m_classCode; }
+    /// Result rows shown, and whether the no-history form is shown.
+    int rowCount() const { return m_rows.size(); }
+    bool showsNoHistory() const { return m_noHistory != nullptr; }
+    bool isLoading() const { return m_loadbar != nullptr; }
+    DownloadQueue *listQueue() const { return m_lists; }
+    DownloadQueue *resultQueue() const { return m_result; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+
+signals:
+    void HistoryReady();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    void start();
+    void requestList(const QString &name, const DatasetRequest &request, bool emptyFirst = true);
+    void requestClassification(const DatasetRequest &request);
+    void listArrived(const QString &name);
+    void classificationArrived(bool ok);
+    void seasonsArrived(const QStringList &values);
+    void sessionsArrived(const QStringList &values);
+    void openCircuitList();
+    void openSeasonList();
+    void openSessionList();
+    void openClassList();
+    void showTable(const QList<ResultRow> &rows);
+    void noHistoryData();
+    void placeButtons();
+    void setLabels();
+    void clearTable();
+    void showLoadbar();
+    void removeLoadbar();
+    void buttonTapped(const QString &name);
+
+    AppRoot &m_root;
+    NativeDialogs &m_dialogs;
+    int m_stageWidth;
+    QString m_track, m_season, m_session;
+    QString m_classCode = QStringLiteral("MGP");
+    bool m_takeNewest = false;
+    bool m_holdSessions = false; ///< the sessions list on its way is kept without opening a list
+    bool m_openCircuitsOnArrival = false;
+    QStringList m_circuits, m_seasons, m_sessions;
+    bool m_circuitsLoaded = false;
+    DownloadQueue *m_lists = nullptr;
+    DownloadQueue *m_result = nullptr;
+    ShiftLoadbar *m_loadbar = nullptr;
+    QList<QGraphicsItem *> m_buttons;
+    QList<QGraphicsItem *> m_labels;
+    QList<QGraphicsItem *> m_rows;
+    QGraphicsItem *m_header = nullptr;
+    QGraphicsItem *m_noHistory = nullptr;
+    qreal m_height = 0;
+    bool m_started = false;
+};
+
+} // namespace brisquel

@@ -1,0 +1,110 @@
+// The standings panel against the stand-in's standings documents, and its empty forms.
+#include "SceneFixture.h"
+
+#include "platform/DownloadQueue.h"
+#include "results/Standings_m.h"
+#include "schedule/RaceData.h"
+#include "schedule/ui/PanelText.h"
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsTextItem>
+
+using namespace brisquel;
+using brisquel::testing::SceneFixture;
+
+class StandingsPanelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SceneFixture> m_fixture;
+    std::unique_ptr<Standings_m> m_panel;
+    qsizetype m_requestsBefore = 0;
+
+    void open(const QString &motogp, const QString &moto2, const QString &moto3)
+    {
+        m_panel.reset();
+        if (!m_fixture) {
+            m_fixture = std::make_unique<SceneFixture>();
+            QVERIFY(m_fixture->startServer());
+        }
+        m_requestsBefore = m_fixture->requestedPaths().filter("/standings/").size();
+        const auto url = [&](const QString &path) {
+            return path.isEmpty() ? QString() : m_fixture->root.dataServerBase().resolved(QUrl(path)).toString();
+        };
+        m_panel = std::make_unique<Standings_m>(m_fixture->root, m_fixture->dialogs, 480, url(motogp), url(moto2), url(moto3));
+        QSignalSpy shown(m_panel.get(), &Standings_m::tableShown);
+        m_fixture->scene()->addItem(m_panel.get());
+        QVERIFY(shown.wait(20000));
+    }
+
+    QString selectorHtml() const
+    {
+        auto *title = qobject_cast<QGraphicsTextItem *>(findNamedItem(m_panel.get(), "classButton_txt"));
+        return title ? title->toHtml() : QString();
+    }
+
+    void choose(int entry)
+    {
+        m_fixture->tap(findNamedItem(m_panel.get(), "classSelector")->sceneBoundingRect().center());
+        QVERIFY(m_fixture->dialogs.hasOpenDialog());
+        const DialogRecord list = m_fixture->dialogs.dialogs().last();
+        QCOMPARE(list.items, (QStringList{"MotoGP", "Moto2", "Moto3"}));
+        QCOMPARE(list.buttons, QStringList{"OK"});
+        QVERIFY(!list.cancelable);
+        if (entry >= 0)
+            QVERIFY(m_fixture->dialogs.pick(entry));
+        QVERIFY(m_fixture->dialogs.pressButton(0));
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_panel.reset();
+        while (m_fixture && m_fixture->dialogs.pressButton(0)) {
+        }
+    }
+
+    // The clock stands after Qatar: three tables of the season so far, MotoGP first.
+    void tablesOfTheThreeClasses()
+    {
+        open("standings/MotoGP.json", "standings/Moto2.json", "standings/Moto3.json");
+        QCOMPARE(m_panel->shownClass(), QStringLiteral("MotoGP"));
+        QCOMPARE(m_panel->rowCount(), 20);
+        QVERIFY(selectorHtml().contains("font-weight:900;\">MotoGP</span>"));
+        auto *header = findNamedItem(m_panel.get(), "pointsHeader");
+        QVERIFY(header);
+        // The rows are shown as a tiled picture, not as live texts.
+        QVERIFY(!findNamedItem(m_panel.get(), "driver_txt"));
+        choose(2);
+        QCOMPARE(m_panel->shownClass(), QStringLiteral("Moto3"));
+        QCOMPARE(m_panel->rowCount(), 28);
+        QVERIFY(selectorHtml().contains("font-weight:900;\">Moto3</span>"));
+        choose(-1); // closed without a choice: as it was
+        QCOMPARE(m_panel->shownClass(), QStringLiteral("Moto3"));
+        QCOMPARE(m_fixture->requestedPaths().filter("/standings/").size() - m_requestsBefore, 3); // no further downloads
+    }
+
+    void missingOrBrokenDocumentsShowNoRows()
+    {
+        open("standings/MotoGP.json", QString(), "no/such/file.json");
+        QCOMPARE(m_fixture->requestedPaths().filter("/standings/").size() - m_requestsBefore, 1);
+        choose(1);
+        QCOMPARE(m_panel->shownClass(), QStringLiteral("Moto2"));
+        QCOMPARE(m_panel->rowCount(), 0);
+        QVERIFY(findNamedItem(m_panel.get(), "riderHeader"));
+        choose(2);
+        QCOMPARE(m_panel->rowCount(), 0);
+        m_panel->display_drivers(QString());
+        QCOMPARE(m_panel->shownClass(), QStringLiteral("Moto3"));
+    }
+
+    void dragOnTheSelectorOpensNothing()
+    {
+        open("standings/MotoGP.json", QString(), QString());
+        const QPointF at = findNamedItem(m_panel.get(), "classSelector")->sceneBoundingRect().center();
+        m_fixture->drag(at, at + QPointF(0, 31));
+        QVERIFY(!m_fixture->dialogs.hasOpenDialog());
+    }
+};
+
+QTEST_MAIN(StandingsPanelTest)
+#include "tst_standings_panel.moc"
