@@ -74,12 +74,11 @@ void main::launchInvoked()
     const std::optional<NotificationLaunch> launch = notificationLaunch(m_invokedInfo);
     if (!launch)
         return;
-    if (launch->screen == NotificationLaunch::Screen::TeamStream) {
-        killOpenPanels();
+    killOpenPanels();
+    if (launch->screen == NotificationLaunch::Screen::TeamStream)
         teamStreamHandler();
-    } else {
-        buttonClick(6); // the race history panel, through the menu's entry "Results" until it has a handler
-    }
+    else
+        raceHistoryhandler();
     trackPageview(launch->pageView);
     trackEvent(categoryName(), QStringLiteral("Page"), launch->eventLabel);
 }

@@ -27,9 +27,10 @@ struct ForecastPeriod {
     std::optional<double> maxRainMm() const; ///< maxvalue in mm; nullopt when absent
 };
 
-/// Most periods read from one document: ten days hour by hour, or sixty days in quarters, and a
-/// week strip of 8400 units. Real documents hold about 40 (day) and 48 (hour by hour) periods.
-constexpr int kMaxForecastPeriods = 240;
+/// Most periods read from one document, a hundred times a ten-day document: real documents hold
+/// about 40 (day) and 48 (hour by hour) periods, and the week strip draws only what is on screen,
+/// so the bound guards the parse and the period list, not the drawing.
+constexpr int kMaxForecastPeriods = 4500;
 
 /// A forecast document (day or hour by hour) reduced to what the app reads.
 struct ForecastDocument {

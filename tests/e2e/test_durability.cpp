@@ -157,6 +157,10 @@ int writeRounds(const QString &dir)
     }
 }
 
+/// The preferences the notification service answers with numbers after the defaults' booleans.
+const QStringList kNotificationPreferences = {QStringLiteral("GPRemind"), QStringLiteral("SessionRemind"),
+                                              QStringLiteral("ResultAlert"), QStringLiteral("ignoreFP")};
+
 /// Mounting needs a private mount namespace of this process, which root can make.
 bool ownMountNamespace()
 {
@@ -227,12 +231,17 @@ void DurabilityTest::killedDuringFirstStart()
         // Every key holds what a complete first start writes, or nothing; caches come whole.
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             const StoreValue &expected = m_reference.value(it.key());
-            QVERIFY2(expected.kind == it.value().kind, qPrintable(it.key()));
-            // latestVersion holds its default until the what's-new dialog has shown.
-            const bool earlierStep = it.key() == QLatin1String("latestVersion")
-                    && it.value().toText() == QLatin1String("1.81");
+            // latestVersion holds its default until the what's-new dialog has shown, and the
+            // notification preferences hold their defaults (booleans) until the service's answer.
+            const bool earlierStep = (it.key() == QLatin1String("latestVersion")
+                                      && it.value().toText() == QLatin1String("1.81"))
+                    || (kNotificationPreferences.contains(it.key())
+                        && it.value().kind == StoreValue::Kind::Bool);
+            QVERIFY2(expected.kind == it.value().kind || earlierStep, qPrintable(it.key()));
+            // Each start that registers gets an id of its own from the push service.
+            const bool ownValue = it.key() == QLatin1String("notificationID");
             if ((it.value().kind == StoreValue::Kind::Text || it.value().kind == StoreValue::Kind::Bool
-                 || it.key() == QLatin1String("raceDataCache")) && !earlierStep)
+                 || it.key() == QLatin1String("raceDataCache")) && !earlierStep && !ownValue)
                 QVERIFY2(it.value().value == expected.value, qPrintable(it.key()));
             if (it.value().kind == StoreValue::Kind::Xml)
                 QVERIFY2(it.value().toText().trimmed().endsWith(QLatin1Char('>')), qPrintable(it.key()));

@@ -89,7 +89,7 @@ void PushTest::startFromNotification_data()
     QTest::addColumn<QString>("pageView");   // empty: nothing opens
     QTest::addColumn<QString>("eventLabel");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("results") << "results" << "RaceHistory" << "RaceHistory_viaNotification" << "";
+    QTest::newRow("results") << "results" << "RaceHistory" << "RaceHistory_viaNotification" << "RaceHistory_m";
     QTest::newRow("reminder, as the push client passes it")
             << "4|0|Grand Prix of Qatar|Race starts in 15 minutes|4|reminder||" << "TeamStream (notification)"
             << "TeamStream_viaNotification" << "teamStream";

@@ -22,16 +22,6 @@ struct Opened {
     bool ready = false;
 };
 
-QStringList namesOf(const QGraphicsItem *root, const QString &name)
-{
-    QStringList found;
-    for (const QGraphicsItem *child : root->childItems()) {
-        if (const QGraphicsObject *object = child->toGraphicsObject(); object && object->objectName() == name)
-            found.append(name);
-    }
-    return found;
-}
-
 QList<QGraphicsObject *> boxes(const QGraphicsItem *panel, const QString &name)
 {
     QList<QGraphicsObject *> found;

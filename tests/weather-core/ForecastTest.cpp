@@ -190,7 +190,8 @@ private slots:
         QString periods;
         for (int i = 0; i < kMaxForecastPeriods + 3; ++i)
             periods += period.arg(i % 50);
-        QTest::ignoreMessage(QtInfoMsg, "forecast: 3 periods past the first 240 cut");
+        const QString cutLine = QStringLiteral("forecast: 3 periods past the first %1 cut").arg(kMaxForecastPeriods);
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(cutLine));
         const ForecastDocument doc =
                 ForecastDocument::parse("<weatherdata><forecast><tabular>" + periods + "</tabular></forecast></weatherdata>");
         QCOMPARE(doc.periods.size(), kMaxForecastPeriods);
