@@ -104,6 +104,10 @@ main::~main()
     delete m_calendarPanel;
     delete m_news;
     delete m_newRadar;
+    delete m_trackinfopanel;
+    delete m_raceHistory;
+    delete m_standingspanel;
+    delete m_weatherHistoryPanel;
     // The scene owns the main viewport once it is placed; a start that never got so far (the race
     // data unreachable) leaves it to the root.
     if (!m_mainViewport->scene())
