@@ -267,7 +267,9 @@ void Automation::pollWait()
         done = m_idleStreak >= kIdlePollsNeeded;
     } else {
         // Each wait consumes one occurrence, so an event that came before the wait still counts.
-        const int seen = m_root.stage()->dispatchedEvents().count(m_waitingFor);
+        const int seen = m_waitingFor == QLatin1String("notification")
+                ? int(m_root.pushClient()->shownNotifications().size())
+                : int(m_root.stage()->dispatchedEvents().count(m_waitingFor));
         int &consumed = m_consumedEvents[m_waitingFor];
         if (seen > consumed) {
             ++consumed;

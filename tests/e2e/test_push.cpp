@@ -8,8 +8,9 @@
 
 namespace {
 
-// Fifteen seconds before the reminder of Qatar's evening race (21:00 at the track, 18:00 UTC).
-const QString kBeforeReminder = QStringLiteral("2015-03-29T17:44:45Z");
+// Forty seconds before the reminder of Qatar's evening race (21:00 at the track, 18:00 UTC): time
+// for a first start to register on a slow machine before the service sends it.
+const QString kBeforeReminder = QStringLiteral("2015-03-29T17:44:20Z");
 
 QStringList appArgs(const QUrl &server, const QString &storeDir, const QStringList &more = {})
 {
@@ -43,7 +44,7 @@ void PushTest::firstStartRegistersThenReminderArrives()
     QVERIFY(server.isRunning());
     QTemporaryDir store;
     const AppRun first = runApp({QStringLiteral("wait finishedLoading 30000"), QStringLiteral("wait idle 30000"),
-                                 QStringLiteral("sleep 16000"), QStringLiteral("dump DUMP"), QStringLiteral("quit")},
+                                 QStringLiteral("wait notification 90000"), QStringLiteral("dump DUMP"), QStringLiteral("quit")},
                                 appArgs(server.base(), store.path()));
     QVERIFY2(first.exitCode == 0, qPrintable(first.errorOutput));
 
