@@ -316,6 +316,7 @@ QString main::handOverForecasts()
     const QString day = m_queue->text(kDayLoaderName);
     const bool dayAccepted = acceptedForecast(kDayLoaderName);
     const bool hourAccepted = acceptedForecast(kHourLoaderName);
+    m_forecastAge.clear();
     if (dayAccepted) {
         setCurrentForecast(ForecastDocument::parse(day));
         // A stamp must never stand without its documents.
@@ -329,6 +330,10 @@ QString main::handOverForecasts()
     }
     const QString cached = loadLocalItem(QStringLiteral("dayforecastCache")).toText();
     setCurrentForecast(ForecastDocument::parse(cached));
+    // A fresh cache was not downloaded again: only a failed download makes the stored copy old news.
+    if (m_queue->contains(kDayLoaderName) && isAcceptedDownload(cached))
+        m_forecastAge = forecastAgeText(storedCacheTime(QStringLiteral("forecastCacheTime")), now(),
+                                        [this](const QString &english) { return _(english); });
     return cached;
 }
 

@@ -198,6 +198,8 @@ private:
     DownloadQueue *m_preloadQueue;
     DownloadQueue *m_queue;
     QString m_yrnoURL, m_yrHourURL;
+    /// How old the stored day forecast is when it serves because its download failed; empty otherwise.
+    QString m_forecastAge;
     QString m_standingsURL, m_m2StandingsURL, m_m3StandingsURL, m_newsURL;
     QStringList m_buttons;
     bool m_waitingForCatalogue = false;

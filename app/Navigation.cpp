@@ -47,8 +47,10 @@ void main::setUpcomingPanel()
 {
     m_mainViewport->clear();
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
-    if (!m_upcomingPanel)
+    if (!m_upcomingPanel) {
         m_upcomingPanel = new UpcomingPanel_m(*this, m_gpData, panelDayDocument(), panelHourDocument());
+        m_upcomingPanel->setForecastAge(m_forecastAge);
+    }
     m_mainViewport->place(m_upcomingPanel, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
     m_upcomingPanelOnStage = m_upcomingPanel;

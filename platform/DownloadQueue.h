@@ -62,6 +62,8 @@ public:
     void empty();
 
     bool isRunning() const;
+    /// Whether an item of that name is queued, in whatever state.
+    bool contains(const QString &itemName) const { return find(itemName) != nullptr; }
     bool succeeded(const QString &itemName) const;
     QByteArray content(const QString &itemName) const;
     QString text(const QString &itemName) const;   ///< content as UTF-8

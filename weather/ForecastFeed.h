@@ -1,5 +1,7 @@
 #pragma once
 
+#include "weather/ForecastRules.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -37,5 +39,10 @@ bool passesCompletionCheck(const QString &text);
 /// at most `windowMs` old at `now`; a missing or unreadable stamp is stale, and so is one from the
 /// future (a clock set back, a store from another run), which would otherwise stay fresh forever.
 bool isCacheFresh(std::optional<double> cacheTimeMs, const QDateTime &now, qint64 windowMs);
+
+/// What the ten-day title bar says of a forecast shown from the store because its download
+/// failed: "Forecast from N min ago" under an hour, "... h ago" under two days, "... days ago"
+/// beyond, whole units rounded down; a missing or damaged stamp, or one after `now`, has no age to tell.
+QString forecastAgeText(std::optional<double> cacheTimeMs, const QDateTime &now, const Translate &tr);
 
 } // namespace brisquel

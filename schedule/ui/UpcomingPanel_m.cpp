@@ -43,6 +43,7 @@ constexpr qreal kWeekChartGapPx = 5;
 constexpr qreal kWeekChartHeightPx = 225;
 const QPointF kZoomPos(0, 280);
 const QColor kHoloBlue(0x33B5E5);
+const QColor kStaleNoteColour(0xFFBB33); // Holo's light orange: old news, not an error
 
 const char *const kTimeFields[] = {"fp1_txt", "fp2_txt", "fp3_txt", "fp4_txt",
                                    "q_txt",   "q2_txt",  "wup_txt", "race_txt"};
@@ -222,9 +223,17 @@ void UpcomingPanel_m::buildTitleBar()
 {
     m_titleBar = new Layer(this, QStringLiteral("titleBar"));
     m_titleBar->setPos(3, kTitleBarY);
+    // The note of a stored forecast's age keeps its size at the right; the title takes what is left.
+    qreal titleWidth = kTitleBarWidthPx - 20;
+    if (!m_forecastAge.isEmpty()) {
+        m_ageText = fittedText(m_forecastAge, Fonts::regular(13), 13, titleWidth / 2, kStaleNoteColour, m_titleBar);
+        m_ageText->setObjectName(QStringLiteral("age_txt"));
+        const QRectF box = m_ageText->boundingRect();
+        m_ageText->setPos(kTitleBarWidthPx - 8 - box.width(), (kTitleBarHeightPx - box.height()) / 2);
+        titleWidth -= box.width() + 8;
+    }
     const QString text = m_root._(QStringLiteral("10 day forecast for ")) + m_race.circuit;
-    m_title = fittedText(text, Fonts::mediumItalic(15), 15, kTitleBarWidthPx - 20, Qt::white,
-                         m_titleBar);
+    m_title = fittedText(text, Fonts::mediumItalic(15), 15, titleWidth, Qt::white, m_titleBar);
     m_title->setObjectName(QStringLiteral("title_txt"));
     m_title->setPos(12, (kTitleBarHeightPx - m_title->boundingRect().height()) / 2);
 }

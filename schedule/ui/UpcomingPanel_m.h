@@ -34,6 +34,12 @@ public:
                     const ForecastDocument &hour, QGraphicsItem *parent = nullptr);
     ~UpcomingPanel_m() override;
 
+    /// The title bar's note of how old a stored forecast is ("Forecast from 3 h ago"); empty for a
+    /// fresh one. Set before the panel is built.
+    void setForecastAge(const QString &text) { m_forecastAge = text; }
+    /// The note's text item "age_txt"; null when there is no note.
+    QGraphicsTextItem *forecastAge() const { return m_ageText; }
+
     /// Builds the panel (once; later calls do nothing).
     void build();
     bool isBuilt() const { return m_info != nullptr; }
@@ -81,6 +87,8 @@ private:
     SessionZoomView *m_zoom = nullptr;
     QGraphicsObject *m_titleBar = nullptr;
     QGraphicsTextItem *m_title = nullptr;
+    QGraphicsTextItem *m_ageText = nullptr;
+    QString m_forecastAge;
     weekForecaster *m_weekChart = nullptr;
     QGraphicsPixmapItem *m_trackImage = nullptr;
     QGraphicsPixmapItem *m_flagImage = nullptr;

@@ -155,6 +155,7 @@ void StartupTest::firstStartThenCachedStart()
     QCOMPARE(stringList(d["events"].toArray()),
              (QStringList{"MainViewportReady", "UpcomingPanelReady", "finishedLoading"}));
     QCOMPARE(d["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    QVERIFY(texts(d, QStringLiteral("age_txt")).isEmpty());
 
     // Within both windows nothing is downloaded and the dialog stays away.
     const int before = dataRequests(server).size();
@@ -164,6 +165,8 @@ void StartupTest::firstStartThenCachedStart()
     QCOMPARE(second.dump["dialogs"].toArray().size(), 0);
     QCOMPARE(second.dump["loading"]["visible"].toBool(), false);
     QCOMPARE(second.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    // A cache that is fresh was not refused: it is shown without a note of its age.
+    QVERIFY(texts(second.dump, QStringLiteral("age_txt")).isEmpty());
 }
 
 void StartupTest::staleForecastsWithFailingProxy()
@@ -175,9 +178,10 @@ void StartupTest::staleForecastsWithFailingProxy()
     }
     DataServer failing({QStringLiteral("--now"), kNow, QStringLiteral("--season-shift"), QStringLiteral("none"),
                         QStringLiteral("--fault"), QStringLiteral("/forecastCache/=status:503")});
-    const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), later(kNow, 31 * 60000)));
+    const AppRun run = runApp(kUntilLoaded, appArgs(failing.base(), store.path(), later(kNow, 3 * 3600000 + 60000)));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(toasts(run.dump), (QStringList{kB1, kB2}));
+    QCOMPARE(texts(run.dump, QStringLiteral("age_txt")), QStringList{QStringLiteral("Forecast from 3 h ago")});
     QCOMPARE(run.dump["loading"]["visible"].toBool(), false);
     QCOMPARE(run.dump["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
     // The cached forecast keeps its old stamp: a failed download is no fresh forecast.

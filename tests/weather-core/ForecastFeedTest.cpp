@@ -88,6 +88,31 @@ private slots:
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(1428840000000, Qt::UTC);
         QCOMPARE(isCacheFresh(stamp, now, window), fresh);
     }
+
+    void forecastAge_data()
+    {
+        QTest::addColumn<std::optional<double>>("stamp");
+        QTest::addColumn<QString>("text");
+        const double now = 1428840000000.0;
+        const double minute = 60000, hour = 60 * minute, day = 24 * hour;
+        QTest::newRow("31 minutes") << std::optional<double>(now - 31 * minute) << "Forecast from 31 min ago";
+        QTest::newRow("59 min 59 s") << std::optional<double>(now - hour + 1000) << "Forecast from 59 min ago";
+        QTest::newRow("one hour") << std::optional<double>(now - hour) << "Forecast from 1 h ago";
+        QTest::newRow("3 h 59 min") << std::optional<double>(now - 4 * hour + minute) << "Forecast from 3 h ago";
+        QTest::newRow("47 h") << std::optional<double>(now - 47 * hour) << "Forecast from 47 h ago";
+        QTest::newRow("two days") << std::optional<double>(now - 2 * day) << "Forecast from 2 days ago";
+        QTest::newRow("absent") << std::optional<double>() << "Forecast of unknown age";
+        QTest::newRow("not a number") << std::optional<double>(std::nan("")) << "Forecast of unknown age";
+        QTest::newRow("before the epoch") << std::optional<double>(-1e300) << "Forecast of unknown age";
+        QTest::newRow("after now") << std::optional<double>(now + 1) << "Forecast of unknown age";
+    }
+    void forecastAge()
+    {
+        QFETCH(std::optional<double>, stamp);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(1428840000000, Qt::UTC);
+        QCOMPARE(forecastAgeText(stamp, now, [](const QString &english) { return english; }), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(ForecastFeedTest)
