@@ -1,6 +1,7 @@
 #include "app/SharingOverlays.h"
 
 #include "app/base/Fonts.h"
+#include "app/base/Taps.h"
 #include "app/base/TextStyles.h"
 #include "schedule/ui/gpHeader.h"
 
@@ -14,47 +15,17 @@ namespace {
 const QColor kAccent(0x33B5E5);
 constexpr qreal kButtonHeightPx = 52;
 
-/// A flat button of the prompt: its caption, a press shade, a tap emits through `onTap`.
-class PromptButton : public QGraphicsObject {
-public:
-    PromptButton(const QString &name, const QString &caption, const QRectF &rect, std::function<void()> onTap,
-                 QGraphicsItem *parent)
-        : QGraphicsObject(parent), m_rect(rect), m_onTap(std::move(onTap))
-    {
-        setObjectName(name);
-        auto *text = createTextItem(caption, Fonts::regular(15), caption == QLatin1String("Rate now") ? kAccent : Qt::white, this);
-        setTextBlock(text, rect.width(), Qt::AlignHCenter);
-        text->setPos(rect.x(), rect.y() + (rect.height() - text->boundingRect().height()) / 2);
-    }
-    QRectF boundingRect() const override { return m_rect; }
-    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        if (m_pressed)
-            p->fillRect(m_rect, QColor(255, 255, 255, 51));
-    }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        m_pressed = true;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_pressed = false;
-        update();
-        if (m_tap.release(event->scenePos()) && m_rect.contains(event->pos()))
-            m_onTap();
-    }
-
-private:
-    QRectF m_rect;
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-    TapTracker m_tap{TapLimits{300, 30, 30}};
-};
+/// A flat button of the prompt: its caption over a tap area.
+void addPromptButton(const QString &name, const QString &caption, const QRectF &rect, std::function<void()> onTap,
+                     QGraphicsItem *parent)
+{
+    auto *button = new TapArea(name, rect, TapLimits{300, 30, 30},
+                               [onTap = std::move(onTap)](const QPointF &, const QPointF &) { onTap(); }, parent);
+    auto *text = createTextItem(caption, Fonts::regular(15), caption == QLatin1String("Rate now") ? kAccent : Qt::white,
+                                button);
+    setTextBlock(text, rect.width(), Qt::AlignHCenter);
+    text->setPos(rect.x(), rect.y() + (rect.height() - text->boundingRect().height()) / 2);
+}
 
 } // namespace
 
@@ -70,11 +41,11 @@ RatePrompt::RatePrompt(QGraphicsItem *parent) : QGraphicsObject(parent)
     message->setPos(20, 58);
     const qreal y = kHeightPx - kButtonHeightPx;
     const qreal w = kWidthPx / 3;
-    new PromptButton(QStringLiteral("rateNot_btn"), QStringLiteral("No, thanks"), QRectF(0, y, w, kButtonHeightPx),
+    addPromptButton(QStringLiteral("rateNot_btn"), QStringLiteral("No, thanks"), QRectF(0, y, w, kButtonHeightPx),
                      [this] { emit rateNot(); }, this);
-    new PromptButton(QStringLiteral("rateLater_btn"), QStringLiteral("Later"), QRectF(w, y, w, kButtonHeightPx),
+    addPromptButton(QStringLiteral("rateLater_btn"), QStringLiteral("Later"), QRectF(w, y, w, kButtonHeightPx),
                      [this] { emit rateLater(); }, this);
-    new PromptButton(QStringLiteral("rateYes_btn"), QStringLiteral("Rate now"), QRectF(2 * w, y, w, kButtonHeightPx),
+    addPromptButton(QStringLiteral("rateYes_btn"), QStringLiteral("Rate now"), QRectF(2 * w, y, w, kButtonHeightPx),
                      [this] { emit rateNow(); }, this);
 }
 

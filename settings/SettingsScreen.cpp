@@ -35,58 +35,6 @@ constexpr qreal kBoxPx = 30;
 const TapLimits kRowTap{std::numeric_limits<qint64>::max(), 5, 5};
 const TapLimits kExitTap{300, 30, 30};
 
-/// A tap area: a press shade while touched; a tap calls `onTap` with where the touch began and
-/// ended.
-class TapArea : public QGraphicsObject {
-public:
-    using Handler = std::function<void(const QPointF &, const QPointF &)>;
-    TapArea(const QString &name, const QRectF &rect, const TapLimits &limits, Handler onTap, QGraphicsItem *parent)
-        : QGraphicsObject(parent), m_rect(rect), m_onTap(std::move(onTap)), m_tap(limits, this)
-    {
-        setObjectName(name);
-    }
-    QRectF boundingRect() const override { return m_rect; }
-    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        if (m_pressed)
-            p->fillRect(m_rect, QColor(255, 255, 255, 30));
-    }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_down = event->scenePos();
-        m_tap.press(m_down);
-        setPressed(true);
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        setPressed(false);
-        if (m_tap.release(event->scenePos()))
-            m_onTap(m_down, event->scenePos());
-    }
-    bool sceneEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::UngrabMouse) // a scroll took the touch over
-            setPressed(false);
-        return QGraphicsObject::sceneEvent(event);
-    }
-
-private:
-    void setPressed(bool pressed)
-    {
-        m_pressed = pressed;
-        update();
-    }
-
-    QRectF m_rect;
-    Handler m_onTap;
-    TapTracker m_tap;
-    QPointF m_down;
-    bool m_pressed = false;
-};
-
 /// The cross of the header's exit button.
 class ExitCross : public QGraphicsItem {
 public:

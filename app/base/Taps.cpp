@@ -3,6 +3,7 @@
 #include "platform/ScrollViewport.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 
 #include <cmath>
 
@@ -42,6 +43,47 @@ void TapSurface::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_tap.release(event->scenePos()))
         tapped();
+}
+
+TapArea::TapArea(const QString &name, const QRectF &rect, const TapLimits &limits, Handler onTap,
+                 QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_rect(rect), m_onTap(std::move(onTap)), m_tap(limits, this)
+{
+    setObjectName(name);
+}
+
+void TapArea::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_pressed)
+        painter->fillRect(m_rect, QColor(255, 255, 255, 51)); // Holo's pressed highlight on dark
+}
+
+void TapArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    m_down = event->scenePos();
+    m_tap.press(m_down);
+    setPressed(true);
+    event->accept();
+}
+
+void TapArea::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    setPressed(false);
+    if (m_tap.release(event->scenePos()))
+        m_onTap(m_down, event->scenePos());
+}
+
+bool TapArea::sceneEvent(QEvent *event)
+{
+    if (event->type() == QEvent::UngrabMouse) // a scroll took the touch over: no release comes
+        setPressed(false);
+    return QGraphicsObject::sceneEvent(event);
+}
+
+void TapArea::setPressed(bool pressed)
+{
+    m_pressed = pressed;
+    update();
 }
 
 } // namespace brisquel

@@ -4,6 +4,7 @@
 #include <QGraphicsObject>
 #include <QPointF>
 
+#include <functional>
 #include <limits>
 
 class QGraphicsItem;
@@ -52,6 +53,34 @@ protected:
 
 private:
     TapTracker m_tap;
+};
+
+/// A named rectangle that takes touches: a press shade while touched, and on a tap `onTap` with
+/// where the touch began and ended (scene coordinates). A scroll that takes the touch over
+/// clears the shade.
+class TapArea : public QGraphicsObject {
+public:
+    using Handler = std::function<void(const QPointF &down, const QPointF &up)>;
+    TapArea(const QString &name, const QRectF &rect, const TapLimits &limits, Handler onTap,
+            QGraphicsItem *parent = nullptr);
+
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+    bool isPressed() const { return m_pressed; }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
+
+private:
+    void setPressed(bool pressed);
+
+    QRectF m_rect;
+    Handler m_onTap;
+    TapTracker m_tap;
+    QPointF m_down;
+    bool m_pressed = false;
 };
 
 } // namespace brisquel
