@@ -5,44 +5,116 @@
 #include "platform/XmlReading.h"
 #include "schedule/EventTimes.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace brisquel {
 
 namespace {
 
-QString childAttribute(const QDomElement &parent, const QString &child, const QString &attribute)
-{
-    return parent.firstChildElement(child).attribute(attribute);
-}
+/// Reads the parts of a forecast the app uses in one streaming pass, keeping the paths' rules: under
+/// the document element only the first `location` and its first `timezone`, the first `forecast`
+/// and its first `tabular` count; every `time` of that table is a period, and of a period's
+/// children the first of each name. No tree is built, so a long document costs its periods only.
+class ForecastReader {
+public:
+    using PeriodSink = std::function<void(const ForecastPeriod &)>;
 
-std::optional<QString> optionalAttribute(const QDomElement &element, const QString &attribute)
-{
-    return element.hasAttribute(attribute) ? std::optional<QString>(element.attribute(attribute))
-                                           : std::nullopt;
-}
+    ForecastReader(const QString &text, PeriodSink sink) : m_xml(text), m_sink(std::move(sink))
+    {
+        m_xml.setNamespaceProcessing(false); // names as written, prefix and all
+    }
 
-ForecastPeriod periodFrom(const QDomElement &time)
-{
-    ForecastPeriod p;
-    p.from = time.attribute(QStringLiteral("from"));
-    p.to = time.attribute(QStringLiteral("to"));
-    p.symbolName = childAttribute(time, QStringLiteral("symbol"), QStringLiteral("name"));
-    const QDomElement rain = time.firstChildElement(QStringLiteral("precipitation"));
-    p.precipitation = rain.attribute(QStringLiteral("value"));
-    p.maxPrecipitation = optionalAttribute(rain, QStringLiteral("maxvalue"));
-    p.windDirectionDeg = childAttribute(time, QStringLiteral("windDirection"), QStringLiteral("deg"));
-    const QDomElement wind = time.firstChildElement(QStringLiteral("windSpeed"));
-    p.windSpeedMps = wind.attribute(QStringLiteral("mps"));
-    p.windSpeedName = wind.attribute(QStringLiteral("name"));
-    p.temperature = childAttribute(time, QStringLiteral("temperature"), QStringLiteral("value"));
-    return p;
-}
+    /// False for malformed text or nesting deeper than kMaxXmlDepth.
+    bool read()
+    {
+        while (!m_xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                startElement();
+            else if (token == QXmlStreamReader::EndElement)
+                endElement();
+        }
+        return !m_xml.hasError();
+    }
+    std::optional<int> utcOffsetMinutes() const { return m_offset; }
+
+private:
+    void startElement()
+    {
+        const QString name = m_xml.qualifiedName().toString();
+        // Whether no earlier sibling has this name: the element a path step takes.
+        const bool first = m_siblingNames.isEmpty() || !m_siblingNames.last().contains(name);
+        if (!m_siblingNames.isEmpty())
+            m_siblingNames.last().insert(name);
+        m_siblingNames.append(QSet<QString>());
+        const int depth = int(m_siblingNames.size());
+        if (depth > kMaxXmlDepth) {
+            m_xml.raiseError(QStringLiteral("elements nested deeper than %1").arg(kMaxXmlDepth));
+            return;
+        }
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (depth == 2) {
+            m_inLocation = first && name == QLatin1String("location");
+            m_inForecast = first && name == QLatin1String("forecast");
+        } else if (depth == 3 && m_inLocation && first && name == QLatin1String("timezone")) {
+            bool ok = false;
+            const int minutes = attributes.value(QLatin1String("utcoffsetMinutes")).trimmed().toInt(&ok);
+            m_offset = ok ? std::optional<int>(minutes) : std::nullopt;
+        } else if (depth == 3) {
+            m_inTabular = m_inForecast && first && name == QLatin1String("tabular");
+        } else if (depth == 4 && m_inTabular && name == QLatin1String("time")) {
+            m_period = ForecastPeriod();
+            m_period->from = attributes.value(QLatin1String("from")).toString();
+            m_period->to = attributes.value(QLatin1String("to")).toString();
+        } else if (depth == 5 && m_period && first) {
+            readPeriodChild(name, attributes);
+        }
+    }
+
+    void endElement()
+    {
+        if (m_siblingNames.size() == 4 && m_period) {
+            m_sink(*m_period);
+            m_period.reset();
+        }
+        m_siblingNames.removeLast();
+    }
+
+    void readPeriodChild(const QString &name, const QXmlStreamAttributes &attributes)
+    {
+        const auto value = [&attributes](const char *attribute) {
+            return attributes.value(QLatin1String(attribute)).toString();
+        };
+        ForecastPeriod &p = *m_period;
+        if (name == QLatin1String("symbol")) {
+            p.symbolName = value("name");
+        } else if (name == QLatin1String("precipitation")) {
+            p.precipitation = value("value");
+            if (attributes.hasAttribute(QLatin1String("maxvalue")))
+                p.maxPrecipitation = value("maxvalue");
+        } else if (name == QLatin1String("windDirection")) {
+            p.windDirectionDeg = value("deg");
+        } else if (name == QLatin1String("windSpeed")) {
+            p.windSpeedMps = value("mps");
+            p.windSpeedName = value("name");
+        } else if (name == QLatin1String("temperature")) {
+            p.temperature = value("value");
+        }
+    }
+
+    QXmlStreamReader m_xml;
+    PeriodSink m_sink;
+    QList<QSet<QString>> m_siblingNames; ///< per open element, the names of its children so far
+    bool m_inLocation = false, m_inForecast = false, m_inTabular = false;
+    std::optional<ForecastPeriod> m_period;
+    std::optional<int> m_offset;
+};
 
 /// Whether a value the document writes lies in the physical range of its kind. An absent value
 /// reads as 0 or empty and passes; NaN, infinities, numbers beyond any weather and text that is
@@ -63,17 +135,6 @@ bool isPhysical(const ForecastPeriod &p)
             && withinRange(p.windDirectionDeg, 0, 360)           // degrees
             && withinRange(p.precipitation, 0, 2000)             // millimetres in one period
             && withinRange(p.maxPrecipitation.value_or(QString()), 0, 2000);
-}
-
-std::optional<int> locationOffsetMinutes(const QDomElement &root)
-{
-    const QString text = root.firstChildElement(QStringLiteral("location"))
-                                 .firstChildElement(QStringLiteral("timezone"))
-                                 .attribute(QStringLiteral("utcoffsetMinutes"))
-                                 .trimmed();
-    bool ok = false;
-    const int minutes = text.toInt(&ok);
-    return ok ? std::optional<int>(minutes) : std::nullopt;
 }
 
 QDateTime periodTime(const AppRoot &root, const QString &text, int raceOffsetMinutes)
@@ -100,28 +161,22 @@ ForecastDocument ForecastDocument::parse(const QString &text)
 {
     ForecastDocument doc;
     doc.text = text;
-    QDomDocument dom;
-    if (!readXmlDocument(text, dom))
-        return doc;
-    doc.parsed = true;
-    const QDomElement root = dom.documentElement();
-    doc.utcOffsetMinutes = locationOffsetMinutes(root);
-    const QDomElement tabular = root.firstChildElement(QStringLiteral("forecast"))
-                                        .firstChildElement(QStringLiteral("tabular"));
     int leftOut = 0;
     int cut = 0;
-    for (QDomElement time = tabular.firstChildElement(QStringLiteral("time")); !time.isNull();
-         time = time.nextSiblingElement(QStringLiteral("time"))) {
-        if (doc.periods.size() == kMaxForecastPeriods) {
+    QList<ForecastPeriod> periods;
+    ForecastReader reader(text, [&](const ForecastPeriod &period) {
+        if (periods.size() == kMaxForecastPeriods)
             ++cut;
-            continue;
-        }
-        const ForecastPeriod period = periodFrom(time);
-        if (isPhysical(period))
-            doc.periods.append(period);
+        else if (isPhysical(period))
+            periods.append(period);
         else
             ++leftOut;
-    }
+    });
+    if (!reader.read())
+        return doc;
+    doc.parsed = true;
+    doc.utcOffsetMinutes = reader.utcOffsetMinutes();
+    doc.periods = std::move(periods);
     // A value outside its range counts as missing: such a period is never shown or drawn.
     if (leftOut > 0)
         qInfo().noquote() << "forecast:" << leftOut << "periods with values outside their range left out";

@@ -78,33 +78,38 @@ FieldText::FieldText(const QString &text, const QRectF &field, const TextStyle &
 {
 }
 
-QRectF FieldText::inkRect() const
+QRectF fieldInkRect(const QString &text, const QRectF &field, const TextStyle &style)
 {
-    const QFontMetricsF metrics(m_style.font);
-    const QStringList lines = m_text.split(QLatin1Char('\n'));
+    const QFontMetricsF metrics(style.font);
+    const QStringList lines = text.split(QLatin1Char('\n'));
     double width = 0;
     for (const QString &line : lines)
         width = std::max(width, metrics.horizontalAdvance(line));
-    const double height = lines.size() * metrics.height() + (lines.size() - 1) * m_style.lineSpacingPx;
-    double left = m_field.left();
-    if (m_style.alignment & Qt::AlignHCenter)
-        left += (m_field.width() - width) / 2;
-    else if (m_style.alignment & Qt::AlignRight)
-        left = m_field.right() - width;
-    return {left, m_field.top(), width, height};
+    const double height = lines.size() * metrics.height() + (lines.size() - 1) * style.lineSpacingPx;
+    double left = field.left();
+    if (style.alignment & Qt::AlignHCenter)
+        left += (field.width() - width) / 2;
+    else if (style.alignment & Qt::AlignRight)
+        left = field.right() - width;
+    return {left, field.top(), width, height};
+}
+
+void drawFieldText(QPainter *painter, const QString &text, const QRectF &field, const TextStyle &style)
+{
+    painter->setFont(style.font);
+    painter->setPen(style.color);
+    const QFontMetricsF metrics(style.font);
+    const double lineHeight = metrics.height() + style.lineSpacingPx;
+    QRectF line(field.left(), field.top(), field.width(), metrics.height());
+    for (const QString &part : text.split(QLatin1Char('\n'))) {
+        painter->drawText(line, int(style.alignment | Qt::AlignTop) | Qt::TextDontClip, part);
+        line.translate(0, lineHeight);
+    }
 }
 
 void FieldText::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->setFont(m_style.font);
-    painter->setPen(m_style.color);
-    const QFontMetricsF metrics(m_style.font);
-    const double lineHeight = metrics.height() + m_style.lineSpacingPx;
-    QRectF line(m_field.left(), m_field.top(), m_field.width(), metrics.height());
-    for (const QString &text : m_text.split(QLatin1Char('\n'))) {
-        painter->drawText(line, int(m_style.alignment | Qt::AlignTop) | Qt::TextDontClip, text);
-        line.translate(0, lineHeight);
-    }
+    drawFieldText(painter, m_text, m_field, m_style);
 }
 
 QGraphicsItem *fadingLine(QGraphicsItem *parent, double x, double width, double height,

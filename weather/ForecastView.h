@@ -46,6 +46,11 @@ private:
 /// line spacing (pixels, negative tightens).
 TextStyle chartLabelStyle(int pixelSize, Qt::Alignment alignment, double lineSpacingPx);
 
+/// Where the lines of `text` lie in `field` after the style's alignment.
+QRectF fieldInkRect(const QString &text, const QRectF &field, const TextStyle &style);
+/// Draws `text` line by line into `field` in the style.
+void drawFieldText(QPainter *painter, const QString &text, const QRectF &field, const TextStyle &style);
+
 /// A fixed-size text field drawn straight into its rectangle (charts hold dozens of them, so
 /// they skip the text-document machinery).
 class FieldText : public QGraphicsItem {
@@ -54,7 +59,7 @@ public:
               QGraphicsItem *parent = nullptr);
     QString text() const { return m_text; }
     /// Where the text's lines lie within the field, after alignment.
-    QRectF inkRect() const;
+    QRectF inkRect() const { return fieldInkRect(m_text, m_field, m_style); }
     QRectF boundingRect() const override { return m_field; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
 
@@ -88,7 +93,8 @@ struct DrawnLabel {
 class DrawnLabels : public QGraphicsItem {
 public:
     DrawnLabels(QList<DrawnLabel> labels, QGraphicsItem *parent);
-    const QList<DrawnLabel> &labels() const { return m_labels; }
+    /// The texts and where their ink lies, in the item's coordinates.
+    virtual QList<DrawnLabel> labels() const { return m_labels; }
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 

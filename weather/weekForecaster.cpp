@@ -57,19 +57,76 @@ private:
     double m_height;
 };
 
-/// Blocks are grouped in clipping containers, so that drawing a screen of the strip looks at the
-/// few groups it shows instead of at every block of a long forecast.
+/// Blocks are grouped, so that drawing a screen of the strip looks at the few groups it shows
+/// instead of at every block of a long forecast.
 constexpr int kBlocksPerGroup = 16;
 
-/// The container of the blocks from `first` on: their area and room to the right for a day label
-/// that runs on into the next group, within the strip's width.
-QGraphicsItem *blockGroup(QGraphicsItem *bars, int first, double gauge, double stripWidth)
+/// The looks of a block's texts: the day label, the rain amount and the hour.
+enum class BlockText { Day, Amount, Hour };
+
+const TextStyle &blockTextStyle(BlockText kind)
+{
+    static const TextStyle styles[] = {chartLabelStyle(11, Qt::AlignLeft, 0), precipFormat(),
+                                       chartLabelStyle(11, Qt::AlignHCenter, 0)};
+    return styles[int(kind)];
+}
+
+/// A group of blocks drawn straight from their values: a long forecast keeps a few numbers per
+/// period instead of a handful of items each. Its area takes in room to the right for a day label
+/// that runs on into the next group, and clips there. Its texts are listed like a chart's drawn
+/// labels.
+class BlockGroup : public DrawnLabels {
+public:
+    BlockGroup(const QRectF &area, QGraphicsItem *parent) : DrawnLabels({}, parent), m_area(area)
+    {
+        setFlag(ItemHasNoContents, false);
+    }
+    void addBar(const QRectF &rect, const QColor &colour, double opacity = 1) { m_bars.append({rect, colour, opacity}); }
+    void addText(const QString &text, const QRectF &field, BlockText kind) { m_texts.append({text, field, kind}); }
+
+    QRectF boundingRect() const override { return m_area; }
+    QList<DrawnLabel> labels() const override
+    {
+        QList<DrawnLabel> out;
+        for (const Text &t : m_texts)
+            out.append({t.text, fieldInkRect(t.text, t.field, blockTextStyle(t.kind)) & m_area});
+        return out;
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setClipRect(m_area, Qt::IntersectClip);
+        for (const Bar &bar : m_bars) {
+            painter->setOpacity(bar.opacity);
+            painter->fillRect(bar.rect, bar.colour);
+        }
+        painter->setOpacity(1);
+        // The texts lie above the bars they share room with: bars first.
+        for (const Text &t : m_texts)
+            drawFieldText(painter, t.text, t.field, blockTextStyle(t.kind));
+    }
+
+private:
+    struct Bar {
+        QRectF rect;
+        QColor colour;
+        double opacity;
+    };
+    struct Text {
+        QString text;
+        QRectF field;
+        BlockText kind;
+    };
+    QRectF m_area;
+    QList<Bar> m_bars;
+    QList<Text> m_texts;
+};
+
+/// The group of the blocks from `first` on, within the strip's width.
+BlockGroup *blockGroup(QGraphicsItem *bars, int first, double gauge, double stripWidth)
 {
     const double left = first * kWeekBlockWidth;
     const double right = std::min(left + kBlocksPerGroup * kWeekBlockWidth + kWeekDayLabelWidth, stripWidth);
-    auto *group = new Layer(bars, {}, QRectF(left, -kStripTop, right - left, kStripTop + gauge + 20));
-    group->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
-    return group;
+    return new BlockGroup(QRectF(left, -kStripTop, right - left, kStripTop + gauge + 20), bars);
 }
 
 } // namespace
@@ -146,7 +203,7 @@ QGraphicsItem *weekForecaster::buildBars()
     }
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     previousDay.reset();
-    QGraphicsItem *group = nullptr;
+    BlockGroup *group = nullptr;
     for (int i = 0; i < starts.size(); ++i) {
         if (i % kBlocksPerGroup == 0)
             group = blockGroup(bars, i, g, m_stripWidth);
@@ -156,23 +213,20 @@ QGraphicsItem *weekForecaster::buildBars()
         const double rain = p.rainMm();
         const QColor colour = weekBarColour(rain);
         const double rainHeight = barHeight(rain, kWeekFullScaleMm, g);
-        filledRect(group, QRectF(x + 2, g - rainHeight, 32, rainHeight), colour);
+        group->addBar(QRectF(x + 2, g - rainHeight, 32, rainHeight), colour);
         if (const auto max = p.maxRainMm()) {
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
-            filledRect(group, QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
+            group->addBar(QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
-        const bool newDay = opensNewDay(previousDay, start);
-        if (newDay) {
-            filledRect(group, QRectF(x, 0, 2, g), kGrid, 0.5);
-            new FieldText(weekDayLabel(i, start, dayNames, today),
-                          QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop),
-                          chartLabelStyle(11, Qt::AlignLeft, 0), group);
+        if (opensNewDay(previousDay, start)) {
+            group->addBar(QRectF(x, 0, 2, g), kGrid, 0.5);
+            group->addText(weekDayLabel(i, start, dayNames, today),
+                           QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop), BlockText::Day);
         }
         if (rain > 0)
-            new FieldText(weekAmountLabel(p.precipitation),
-                          QRectF(x, g * 3 / 4, kWeekBlockWidth, 30), precipFormat(), group);
-        new FieldText(weekHourLabel(start), QRectF(x, g, kWeekBlockWidth, 16),
-                      chartLabelStyle(11, Qt::AlignHCenter, 0), group);
+            group->addText(weekAmountLabel(p.precipitation), QRectF(x, g * 3 / 4, kWeekBlockWidth, 30),
+                           BlockText::Amount);
+        group->addText(weekHourLabel(start), QRectF(x, g, kWeekBlockWidth, 16), BlockText::Hour);
         previousDay = start.date().day();
     }
     auto *cells = new CellGrid(int(starts.size()), g, bars);

@@ -124,12 +124,60 @@ private slots:
         QCOMPARE(doc.utcOffsetMinutes, expected);
     }
 
+    void onlyTheFirstOfEachPathStepCounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("temperatures");
+        QTest::addColumn<std::optional<int>>("offset");
+        const auto period = [](const char *inside) {
+            return QStringLiteral("<time from=\"2015-04-12T12:00:00\" to=\"2015-04-12T13:00:00\">%1</time>")
+                    .arg(QLatin1String(inside));
+        };
+        const QString one = period("<temperature value=\"20\"/>");
+        const QString two = period("<temperature value=\"21\"/><temperature value=\"99\"/>");
+        QTest::newRow("a second tabular is not read")
+                << "<w><forecast><tabular>" + one + "</tabular><tabular>" + two + "</tabular></forecast></w>"
+                << QStringList{"20"} << std::optional<int>();
+        QTest::newRow("a second forecast is not read")
+                << "<w><forecast><text/></forecast><forecast><tabular>" + one + "</tabular></forecast></w>"
+                << QStringList{} << std::optional<int>();
+        QTest::newRow("a period's first child of a name counts")
+                << "<w><forecast><tabular>" + two + one + "</tabular></forecast></w>" << QStringList{"21", "20"}
+                << std::optional<int>();
+        QTest::newRow("periods nested deeper are no periods")
+                << "<w><forecast><tabular><group>" + one + "</group></tabular></forecast></w>" << QStringList{}
+                << std::optional<int>();
+        QTest::newRow("the first location and its first timezone")
+                << "<w><location><timezone utcoffsetMinutes=\"60\"/><timezone utcoffsetMinutes=\"120\"/></location>"
+                   "<location><timezone utcoffsetMinutes=\"180\"/></location></w>"
+                << QStringList{} << std::optional<int>(60);
+        QTest::newRow("a timezone outside location")
+                << "<w><forecast><timezone utcoffsetMinutes=\"60\"/><tabular>" + one + "</tabular></forecast></w>"
+                << QStringList{"20"} << std::optional<int>();
+    }
+    void onlyTheFirstOfEachPathStepCounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, temperatures);
+        QFETCH(std::optional<int>, offset);
+        const ForecastDocument doc = ForecastDocument::parse(text);
+        QVERIFY(doc.parsed);
+        QStringList read;
+        for (const ForecastPeriod &p : doc.periods)
+            read << p.temperature;
+        QCOMPARE(read, temperatures);
+        QCOMPARE(doc.utcOffsetMinutes, offset);
+    }
+
     void malformedIsEmpty_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
         QTest::newRow("cut off") << fixture("day.xml").left(400);
         QTest::newRow("error page") << "Service unavailable";
+        QTest::newRow("broken after the table")
+                << "<w><forecast><tabular><time from=\"2015-04-12T12:00:00\"/></tabular></forecast><x></w>";
+        QTest::newRow("nested too deep") << "<w>" + QString("<x>").repeated(40) + QString("</x>").repeated(40) + "</w>";
     }
     void malformedIsEmpty()
     {
