@@ -1,9 +1,13 @@
 #include "platform/GcmIcons.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace brisquel::GcmIcons {
 
@@ -139,14 +143,47 @@ QImage draw(const QString &name, int size)
     return image;
 }
 
+namespace {
+
+/// Names the drawings of this version: change it whenever an icon is drawn differently, so that
+/// a device's installed set is drawn again.
+constexpr QByteArrayView kRevision = "1";
+constexpr int kSize = 64; ///< pixels square, as installed
+
+QString revisionFile(const QString &directory)
+{
+    return QDir(directory).filePath(QStringLiteral("gcm/revision"));
+}
+
+/// A set installed by this revision whose files all still read as icons (their headers only).
+bool isInstalled(const QString &directory, const QStringList &names)
+{
+    QFile revision(revisionFile(directory));
+    if (!revision.open(QIODevice::ReadOnly) || revision.read(16) != kRevision)
+        return false;
+    return std::all_of(names.cbegin(), names.cend(),
+                       [&](const QString &name) {
+                           return QImageReader(QDir(directory).filePath(name), "png").size() == QSize(kSize, kSize);
+                       });
+}
+
+} // namespace
+
 QStringList install(const QString &directory)
 {
+    const QStringList names = notificationIconNames() + countIconNames();
+    // Drawing and compressing them all takes a noticeable part of a start: only what is missing.
+    if (isInstalled(directory, names))
+        return {};
     QStringList failed;
-    for (const QString &name : notificationIconNames() + countIconNames()) {
+    for (const QString &name : names) {
         const QString path = QDir(directory).filePath(name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !draw(name).save(path, "PNG"))
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !draw(name, kSize).save(path, "PNG"))
             failed << name;
     }
+    QFile revision(revisionFile(directory));
+    if (failed.isEmpty() && revision.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        revision.write(kRevision.data(), kRevision.size());
     return failed;
 }
 

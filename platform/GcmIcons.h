@@ -17,7 +17,8 @@ QStringList countIconNames();
 /// The icon of that name at `size` pixels square; a null image for an unknown name.
 QImage draw(const QString &name, int size = 64);
 
-/// Writes every icon as a PNG under `directory` (keeping the "gcm/" part of the name); the
+/// Writes every icon as a PNG under `directory` (keeping the "gcm/" part of the name) unless
+/// this version's set is there whole (a "gcm/revision" file says which drawings it holds); the
 /// names that could not be written.
 QStringList install(const QString &directory);
 

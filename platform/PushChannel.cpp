@@ -20,26 +20,35 @@ constexpr int kRegistrationTimeoutMs = 15000;
 constexpr qint64 kLongestMessage = 64 * 1024;
 } // namespace
 
-PushChannel::PushChannel(QObject *parent)
-    : QObject(parent), m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this)),
-      m_retry(new QTimer(this))
+PushChannel::PushChannel(QObject *parent) : QObject(parent), m_retry(new QTimer(this))
 {
-    m_socket->setMaxAllowedIncomingMessageSize(kLongestMessage);
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &PushChannel::connectSocket);
+}
+
+PushChannel::~PushChannel()
+{
+    if (m_socket)
+        m_socket->disconnect(this);
+    if (m_registering)
+        m_registering->abort();
+}
+
+QWebSocket *PushChannel::socket()
+{
+    // Made when the channel first opens: a socket loads the network's TLS support, which a
+    // start-up that has not registered yet need not wait for.
+    if (m_socket)
+        return m_socket;
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingMessageSize(kLongestMessage);
     connect(m_socket, &QWebSocket::connected, this, [this] {
         m_retryDelayMs = 0;
         emit channelOpened();
     });
     connect(m_socket, &QWebSocket::disconnected, this, &PushChannel::onDisconnected);
     connect(m_socket, &QWebSocket::textMessageReceived, this, &PushChannel::onText);
-}
-
-PushChannel::~PushChannel()
-{
-    m_socket->disconnect(this);
-    if (m_registering)
-        m_registering->abort();
+    return m_socket;
 }
 
 void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, const QString &sender,
@@ -86,7 +95,7 @@ void PushChannel::open(const QString &registrationId, const QUrl &channelAddress
     m_wanted = true;
     m_retryDelayMs = 0;
     m_retry->stop();
-    m_socket->abort();
+    socket()->abort();
     connectSocket();
 }
 
@@ -94,18 +103,19 @@ void PushChannel::close()
 {
     m_wanted = false;
     m_retry->stop();
-    m_socket->close();
+    if (m_socket)
+        m_socket->close();
 }
 
 bool PushChannel::isOpen() const
 {
-    return m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void PushChannel::connectSocket()
 {
     if (m_wanted)
-        m_socket->open(m_channelAddress);
+        socket()->open(m_channelAddress);
 }
 
 void PushChannel::onDisconnected()

@@ -45,12 +45,13 @@ signals:
     void recoverableError(const QString &reason);
 
 private:
+    QWebSocket *socket();
     void readRegistration(QNetworkReply *reply);
     void connectSocket();
     void onDisconnected();
     void onText(const QString &text);
 
-    QWebSocket *m_socket;
+    QWebSocket *m_socket = nullptr;
     QTimer *m_retry;
     QPointer<QNetworkReply> m_registering;
     QString m_registrationId;

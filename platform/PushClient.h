@@ -44,7 +44,7 @@ public:
 
     /// A line telling whether the client can work here (logged by the caller).
     virtual QString checkSetup() const = 0;
-    /// Writes the icon files afresh where the notification service reads them.
+    /// Puts the icon files where the notification service reads them, unless they are there.
     virtual void installIcons() = 0;
     virtual void registerDevice() = 0;
     virtual QString registrationId() const = 0;
