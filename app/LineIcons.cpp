@@ -52,10 +52,7 @@ void standings(IconCanvas &c)
 
 void calendar(IconCanvas &c)
 {
-    c->drawRect(QRectF(4, 6, 16, 14));
-    c->drawLine(QPointF(4, 10), QPointF(20, 10));
-    c->drawLine(QPointF(8, 4), QPointF(8, 7));
-    c->drawLine(QPointF(16, 4), QPointF(16, 7));
+    drawCalendarSheet(c);
     c.dot({9, 14}, 1);
     c.dot({12, 14}, 1);
     c.dot({15, 14}, 1);

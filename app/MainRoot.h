@@ -92,6 +92,9 @@ public:
     void preShare();
     void shareHandler();
     void teamStreamShare(const QString &text);
+    /// Writes the weekend's sessions as a calendar file into the documents folder and shares it;
+    /// a toast instead when the weekend has no session times or the file cannot be written.
+    void exportWeekendCalendar(const RaceWeekend &weekend);
     void rateCounter();
     void showRateme();
     void rateNow();
@@ -169,7 +172,10 @@ private:
     void teamstreamScroll(qreal position);
     /// Draws the stage into a PNG in the documents folder; its path, empty on failure.
     QString writeScreenshot() const;
-    void reportShare(bool shared);
+    /// Where a shared file named `fileName` goes in the documents folder (made if needed); empty
+    /// when there is no folder to write in.
+    QString documentPath(const QString &fileName) const;
+    void reportShare(bool shared, const QString &label = QStringLiteral("Share button pressed"));
     void suspendExitRule();
     void rearmExitRuleWhenActive();
     void removeRatePrompt();

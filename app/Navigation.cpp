@@ -50,6 +50,8 @@ void main::setUpcomingPanel()
     if (!m_upcomingPanel) {
         m_upcomingPanel = new UpcomingPanel_m(*this, m_gpData, panelDayDocument(), panelHourDocument());
         m_upcomingPanel->setForecastAge(m_forecastAge);
+        connect(m_upcomingPanel, &UpcomingPanel_m::calendarExportRequested, this,
+                [this] { exportWeekendCalendar(m_gpData); });
     }
     m_mainViewport->place(m_upcomingPanel, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
@@ -126,6 +128,8 @@ void main::setTrackInfo(int raceIndex)
         dispatchStageEvent(QStringLiteral("trackInfoReady"));
     });
     connect(m_trackinfopanel, &TrackInfoPanel_m::historyRequest, this, &main::historyRequest, Qt::QueuedConnection);
+    connect(m_trackinfopanel, &TrackInfoPanel_m::calendarExportRequested, this,
+            [this, shown = m_previousTrackInfo] { exportWeekendCalendar(m_appData.weekend(shown)); });
     m_mainViewport->place(m_trackinfopanel, 4);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
     refreshView();

@@ -1,5 +1,6 @@
 // Sharing and rating: the header's share button with its screenshot, a team-stream message
-// shared as text, and the rating prompt after the tenth counted start.
+// shared as text, a weekend shared as a calendar file, and the rating prompt after the tenth
+// counted start.
 #include "app/MainRoot.h"
 
 #include "app/SharingOverlays.h"
@@ -7,12 +8,14 @@
 #include "platform/Dialogs.h"
 #include "platform/OutsideApps.h"
 #include "platform/Stage.h"
+#include "schedule/WeekendCalendar.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
 
 namespace brisquel {
 
@@ -45,10 +48,9 @@ QString main::writeScreenshot() const
         QPainter painter(&image);
         scene()->render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size));
     }
-    const QString folder = m_outside->documentsFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString path = documentPath(screenshotFileName(now().toMSecsSinceEpoch()));
+    if (path.isEmpty())
         return {};
-    const QString path = QDir(folder).filePath(screenshotFileName(now().toMSecsSinceEpoch()));
     QImageWriter writer(path, "png");
     writer.setQuality(90); // fast compression
     if (!writer.write(image)) {
@@ -58,13 +60,21 @@ QString main::writeScreenshot() const
     return path;
 }
 
+QString main::documentPath(const QString &fileName) const
+{
+    const QString folder = m_outside->documentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return QDir(folder).filePath(fileName);
+}
+
 void main::shareHandler()
 {
     suspendExitRule();
     const QString file = writeScreenshot();
     const QString text = screenshotShareText(m_appData.twitterRainText(),
                                              m_gpData.shortname, m_appData.appinfo(QStringLiteral("promopage")));
-    reportShare(!file.isEmpty() && m_outside->shareImage(QStringLiteral("Share: "), file, text));
+    reportShare(!file.isEmpty() && m_outside->shareFile(QStringLiteral("Share: "), file, text));
 }
 
 void main::teamStreamShare(const QString &text)
@@ -74,10 +84,35 @@ void main::teamStreamShare(const QString &text)
     reportShare(m_outside->shareText(QStringLiteral("Share:"), shared));
 }
 
-void main::reportShare(bool shared)
+void main::exportWeekendCalendar(const RaceWeekend &weekend)
+{
+    // The forecast's zone belongs to the next race's circuit only.
+    const QString zone = weekend.element == m_gpData.element ? currentForecast().timeZoneId : QString();
+    const WeekendCalendar calendar =
+        weekendCalendar(weekend, now(), zone, [this](const QString &english) { return _(english); });
+    if (calendar.isEmpty()) {
+        qInfo().noquote() << "calendar: no session of" << weekend.gpname << "has a day, a time and an offset";
+        dialogs()->toast(_(QStringLiteral("This weekend has no session times for a calendar.")));
+        return;
+    }
+    suspendExitRule();
+    const QString path = documentPath(calendar.fileName);
+    // Written aside and renamed: a second export replaces the file whole, a failed one leaves it.
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(calendar.content) != calendar.content.size()
+        || !file.commit()) {
+        qWarning().noquote() << "calendar not written:" << path << file.errorString();
+        dialogs()->toast(_(QStringLiteral("The calendar file could not be written.")));
+        reportShare(false);
+        return;
+    }
+    reportShare(m_outside->shareFile(QStringLiteral("Share: "), path, calendar.title), QStringLiteral("Calendar exported"));
+}
+
+void main::reportShare(bool shared, const QString &label)
 {
     if (shared) {
-        trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Share button pressed"));
+        trackEvent(categoryName(), QStringLiteral("Button"), label);
         rearmExitRuleWhenActive();
         return;
     }

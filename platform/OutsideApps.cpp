@@ -48,7 +48,7 @@ bool OutsideApps::shareText(const QString &title, const QString &text)
     return share({title, text, QString()});
 }
 
-bool OutsideApps::shareImage(const QString &title, const QString &file, const QString &text)
+bool OutsideApps::shareFile(const QString &title, const QString &file, const QString &text)
 {
     if (!QFileInfo(file).isFile())
         return false;
@@ -77,8 +77,12 @@ void OutsideApps::choose(const Share &share, int choice)
     case CopyToClipboard: {
         auto *data = new QMimeData;
         data->setText(share.text);
-        if (!share.file.isEmpty())
-            data->setImageData(QImage(share.file));
+        // A picture goes as itself, any other file as its address.
+        const QImage image = share.file.isEmpty() ? QImage() : QImage(share.file);
+        if (!image.isNull())
+            data->setImageData(image);
+        else if (!share.file.isEmpty())
+            data->setUrls({QUrl::fromLocalFile(share.file)});
         QGuiApplication::clipboard()->setMimeData(data);
         break;
     }

@@ -12,8 +12,8 @@ namespace brisquel {
 
 class NativeDialogs;
 
-/// Where the app hands something to another app: the share sheet (a text, or a picture file
-/// with a text) and addresses opened outside the app (the store page, the browser).
+/// Where the app hands something to another app: the share sheet (a text, or a file such as a
+/// screenshot or a calendar, with a text) and addresses opened outside the app (the store page, the browser).
 ///
 /// On a desktop the share sheet is a chooser drawn on the stage (a native list dialog) with
 /// what a desktop does with a text or a picture: copy it to the clipboard, send it by e-mail
@@ -27,7 +27,7 @@ public:
     struct Share {
         QString title;
         QString text;
-        QString file; ///< empty for a text share
+        QString file; ///< the shared file's path; empty for a text share
     };
     /// Starts a program with arguments, detached; false when it could not be started.
     using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
@@ -41,7 +41,8 @@ public:
 
     /// Opens the share sheet; false when it cannot be opened.
     bool shareText(const QString &title, const QString &text);
-    bool shareImage(const QString &title, const QString &file, const QString &text);
+    /// Shares a file that exists (a picture, a calendar) with a text; false for a missing file.
+    bool shareFile(const QString &title, const QString &file, const QString &text);
     /// Opens an address in the app that handles it (http, https and the store's market:);
     /// false for other schemes or when nothing could open it.
     bool openExternal(const QUrl &address);

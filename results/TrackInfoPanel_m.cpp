@@ -10,6 +10,7 @@
 #include "results/ResultsClient.h"
 #include "results/ResultsWidgets.h"
 #include "results/TrackInfoRules.h"
+#include "schedule/ui/CalendarButton.h"
 #include "schedule/ui/PanelText.h"
 
 #include <QDebug>
@@ -310,6 +311,9 @@ qreal TrackInfoPanel_m::buildFacts()
         }
         y += 4;
     }
+    // Beside the first day, left of the circuit's facts.
+    auto *calendar = new CalendarButton([this] { emit calendarExportRequested(); }, facts);
+    calendar->setPos(kFactsX - CalendarButton::kSizePx - 4, kScheduleTop - 8);
 
     // The circuit's facts on the right.
     struct Fact {

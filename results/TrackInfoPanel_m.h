@@ -48,6 +48,8 @@ signals:
     void trackInfoReady();
     /// HISTORY_REQUEST or WEATHERHISTORY_REQUEST.
     void historyRequest(const brisquel::ButtonHelperEvent &event);
+    /// The facts block's calendar button was tapped: export this grand prix's sessions.
+    void calendarExportRequested();
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;

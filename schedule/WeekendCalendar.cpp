@@ -249,6 +249,7 @@ WeekendCalendar weekendCalendar(const RaceWeekend &weekend, const QDateTime &sta
     const QString zone = matchingZone(zoneId, calendar.events.last().startUtc, *offset);
     const int year = seasonYear(weekend);
     calendar.fileName = fileNameOf(weekend, year);
+    calendar.title = joinNonEmpty({weekend.gpname, year > 0 ? QString::number(year) : QString()}, QStringLiteral(" "));
     QByteArray &out = calendar.content;
     const auto line = [&out](const QString &text) { out += foldCalendarLine(text); };
     line(QStringLiteral("BEGIN:VCALENDAR"));
@@ -256,8 +257,7 @@ WeekendCalendar weekendCalendar(const RaceWeekend &weekend, const QDateTime &sta
     line(QStringLiteral("PRODID:-//Brisquel//Race weekend %1//EN").arg(QStringLiteral(BRISQUEL_VERSION)));
     line(QStringLiteral("CALSCALE:GREGORIAN"));
     line(QStringLiteral("METHOD:PUBLISH"));
-    line(QStringLiteral("X-WR-CALNAME:") + escapeCalendarText(
-             joinNonEmpty({weekend.gpname, year > 0 ? QString::number(year) : QString()}, QStringLiteral(" "))));
+    line(QStringLiteral("X-WR-CALNAME:") + escapeCalendarText(calendar.title));
     if (!zone.isEmpty())
         line(QStringLiteral("X-WR-TIMEZONE:") + zone);
     const QString location = escapeCalendarText(locationText(weekend));

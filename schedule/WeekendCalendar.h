@@ -26,6 +26,7 @@ struct WeekendCalendar {
     QList<CalendarEvent> events; ///< in session order, FP1 to race
     QByteArray content;          ///< the whole file in UTF-8, CRLF lines folded at 75 octets; empty without events
     QString fileName;            ///< "<Grand Prix>_<year>.ics" in letters, digits and "_"
+    QString title;               ///< the calendar's name, "Grand Prix of The Americas 2015"
     bool isEmpty() const { return events.isEmpty(); }
 };
 

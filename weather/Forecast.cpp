@@ -43,6 +43,7 @@ public:
         return !m_xml.hasError();
     }
     std::optional<int> utcOffsetMinutes() const { return m_offset; }
+    QString timeZoneId() const { return m_zoneId; }
 
 private:
     void startElement()
@@ -66,6 +67,7 @@ private:
             bool ok = false;
             const int minutes = attributes.value(QLatin1String("utcoffsetMinutes")).trimmed().toInt(&ok);
             m_offset = ok ? std::optional<int>(minutes) : std::nullopt;
+            m_zoneId = attributes.value(QLatin1String("id")).trimmed().toString();
         } else if (depth == 3) {
             m_inTabular = m_inForecast && first && name == QLatin1String("tabular");
         } else if (depth == 4 && m_inTabular && name == QLatin1String("time")) {
@@ -114,6 +116,7 @@ private:
     bool m_inLocation = false, m_inForecast = false, m_inTabular = false;
     std::optional<ForecastPeriod> m_period;
     std::optional<int> m_offset;
+    QString m_zoneId;
 };
 
 /// Whether a value the document writes lies in the physical range of its kind. An absent value
@@ -176,6 +179,7 @@ ForecastDocument ForecastDocument::parse(const QString &text)
         return doc;
     doc.parsed = true;
     doc.utcOffsetMinutes = reader.utcOffsetMinutes();
+    doc.timeZoneId = reader.timeZoneId();
     doc.periods = std::move(periods);
     // A value outside its range counts as missing: such a period is never shown or drawn.
     if (leftOut > 0)

@@ -37,6 +37,7 @@ struct ForecastDocument {
     QString text;                         ///< the document as received
     bool parsed = false;                  ///< the text parsed as XML
     std::optional<int> utcOffsetMinutes;  ///< location/timezone/@utcoffsetMinutes, when present and not empty
+    QString timeZoneId;                   ///< location/timezone/@id ("Europe/Madrid"), empty when absent
     QList<ForecastPeriod> periods;        ///< document order
 
     /// Parses a document; malformed text gives an empty document (parsed false, no periods).

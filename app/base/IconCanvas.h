@@ -38,4 +38,14 @@ private:
     QColor m_colour;
 };
 
+/// A calendar sheet: the page, its header line and the two binder rings; the day marks inside
+/// (from y 12 down) are left to the icon.
+inline void drawCalendarSheet(IconCanvas &c)
+{
+    c->drawRect(QRectF(4, 6, 16, 14));
+    c->drawLine(QPointF(4, 10), QPointF(20, 10));
+    c->drawLine(QPointF(8, 4), QPointF(8, 7));
+    c->drawLine(QPointF(16, 4), QPointF(16, 7));
+}
+
 } // namespace brisquel

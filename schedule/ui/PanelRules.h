@@ -22,6 +22,9 @@ struct RaceWeekend;
 inline constexpr TapLimits kCalendarTileTap{300, std::numeric_limits<qreal>::infinity(), 30};
 /// The home panel's information block: 200 ms, 15 px horizontally, 5 px vertically.
 inline constexpr TapLimits kInfoBlockTap{200, 15, 5};
+/// The calendar buttons of the home panel and the track info: as the header buttons, 300 ms, and
+/// 15 px on both axes inside their scrolling panels.
+inline constexpr TapLimits kCalendarButtonTap{300, 15, 15};
 
 /// Shown size of a track drawing of `natural` pixels, proportions kept: 205 px wide when it is
 /// more than 1.3 times as wide as high, else 160 px high. 0 x 0 for an empty picture.

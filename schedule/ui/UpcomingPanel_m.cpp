@@ -5,6 +5,7 @@
 #include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
+#include "schedule/ui/CalendarButton.h"
 #include "schedule/ui/PanelRules.h"
 #include "schedule/ui/PanelText.h"
 #include "app/base/Numbers.h"
@@ -153,6 +154,10 @@ void UpcomingPanel_m::buildInfoBlock(const WeekendTexts &texts)
                        QStringLiteral("GPNo_txt"), {0, 40});
     setTextBlock(gpNo, 60, Qt::AlignHCenter);
     buildSchedule(trackInfo, texts);
+    // At the right end of the first date line; the dates themselves stay within 140 px.
+    auto *button = new CalendarButton([this] { emit calendarExportRequested(); }, m_info);
+    button->setPos(kScheduleX + kScheduleWidthPx - CalendarButton::kSizePx,
+                   field(QStringLiteral("practiceDate_txt"))->y() - 8);
 }
 
 void UpcomingPanel_m::buildSchedule(QGraphicsItem *block, const WeekendTexts &texts)

@@ -66,6 +66,10 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
 
+signals:
+    /// The information block's calendar button was tapped: export the weekend's sessions.
+    void calendarExportRequested();
+
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +79,7 @@ private slots:
         outside.setLauncher([&](const QString &p, const QStringList &a) { started.append({p, a}); return true; });
         QSignalSpy closed(&outside, &OutsideApps::sheetClosed);
 
-        QVERIFY(outside.shareImage("Share: ", file, "rain #Americas"));
+        QVERIFY(outside.shareFile("Share: ", file, "rain #Americas"));
         QCOMPARE(dialogs.dialogs().last().items, OutsideApps::choices(true));
         QCOMPARE(dialogs.dialogs().last().title, QStringLiteral("Share: "));
         QVERIFY(dialogs.pick(1)); // e-mail with the picture attached
@@ -87,7 +89,7 @@ private slots:
         QCOMPARE(started[0].program, QStringLiteral("xdg-email"));
         QCOMPARE(started[0].arguments.mid(2), (QStringList{"--body", "rain #Americas", "--attach", file}));
 
-        QVERIFY(outside.shareImage("Share: ", file, "rain"));
+        QVERIFY(outside.shareFile("Share: ", file, "rain"));
         QVERIFY(dialogs.pick(2)); // the folder in the file manager
         QTRY_COMPARE(closed.size(), 2);
         QCOMPARE(started.last().program, QStringLiteral("xdg-open"));
@@ -104,13 +106,25 @@ private slots:
         QCOMPARE(closed.size(), 4);
         QCOMPARE(started.size(), 2);
         QCOMPARE(outside.shares().size(), 4);
+
+        // A file that is no picture goes to the clipboard as its address.
+        const QString calendar = dir.filePath("weekend.ics");
+        QFile ics(calendar);
+        QVERIFY(ics.open(QIODevice::WriteOnly));
+        ics.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ics.close();
+        QVERIFY(outside.shareFile("Share: ", calendar, "Grand Prix 2015"));
+        QVERIFY(dialogs.pick(0));
+        QTRY_COMPARE(closed.size(), 5);
+        QCOMPARE(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(calendar)});
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Grand Prix 2015"));
     }
 
     void missingPictureIsNoShare()
     {
         NativeDialogs dialogs;
         OutsideApps outside(&dialogs);
-        QVERIFY(!outside.shareImage("Share: ", "/nonexistent/shot.png", "text"));
+        QVERIFY(!outside.shareFile("Share: ", "/nonexistent/shot.png", "text"));
         QVERIFY(outside.shares().isEmpty());
     }
 };

@@ -106,22 +106,25 @@ private slots:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<std::optional<int>>("expected");
-        QTest::newRow("present") << R"(<location><timezone utcoffsetMinutes="570"/></location>)"
-                                 << std::optional<int>(570);
+        QTest::addColumn<QString>("zoneId");
+        QTest::newRow("present") << R"(<location><timezone id=" Australia/Adelaide " utcoffsetMinutes="570"/></location>)"
+                                 << std::optional<int>(570) << "Australia/Adelaide";
         QTest::newRow("empty") << R"(<location><timezone utcoffsetMinutes=""/></location>)"
-                               << std::optional<int>();
+                               << std::optional<int>() << "";
         QTest::newRow("attribute absent") << R"(<location><timezone id="Europe/Madrid"/></location>)"
-                                          << std::optional<int>();
-        QTest::newRow("no location") << "" << std::optional<int>();
+                                          << std::optional<int>() << "Europe/Madrid";
+        QTest::newRow("no location") << "" << std::optional<int>() << "";
     }
     void locationOffset()
     {
         QFETCH(QString, location);
         QFETCH(std::optional<int>, expected);
+        QFETCH(QString, zoneId);
         const ForecastDocument doc = ForecastDocument::parse("<weatherdata>" + location + "</weatherdata>");
         QVERIFY(doc.parsed);
         QVERIFY(doc.isEmpty());
         QCOMPARE(doc.utcOffsetMinutes, expected);
+        QCOMPARE(doc.timeZoneId, zoneId);
     }
 
     void onlyTheFirstOfEachPathStepCounts_data()
