@@ -128,54 +128,6 @@ private:
     bool m_accent;
 };
 
-/// A transparent surface over a box (or the selection bar): shaded while pressed, a tap when the
-/// finger stays within 5 px.
-class TrackInfoPanel_m::TouchSurface : public QGraphicsObject {
-public:
-    TouchSurface(const QString &name, const QRectF &rect, TrackInfoPanel_m *panel, QGraphicsItem *parent)
-        : QGraphicsObject(parent), m_rect(rect), m_panel(panel)
-    {
-        setObjectName(name);
-        setZValue(10);
-    }
-    QRectF boundingRect() const override { return m_rect; }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        if (m_pressed)
-            painter->fillRect(m_rect, QColor(255, 255, 255, 51));
-    }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_tap.press(event->scenePos());
-        m_pressed = true;
-        update();
-        event->accept();
-    }
-    bool sceneEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::UngrabMouse) { // a drag that became a scroll: no release
-            m_pressed = false;
-            update();
-        }
-        return QGraphicsObject::sceneEvent(event);
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_pressed = false;
-        update();
-        if (m_tap.release(event->scenePos()))
-            m_panel->surfaceTapped(objectName());
-    }
-
-private:
-    QRectF m_rect;
-    TrackInfoPanel_m *m_panel;
-    TapTracker m_tap{kSurfaceTap};
-    bool m_pressed = false;
-};
-
 TrackInfoPanel_m::TrackInfoPanel_m(AppRoot &root, int stageWidth, const RaceWeekend &grandPrix,
                                    QGraphicsItem *parent)
     : QGraphicsObject(parent), m_root(root), m_stageWidth(stageWidth), m_gp(grandPrix),
@@ -234,7 +186,7 @@ void TrackInfoPanel_m::build()
     QGraphicsTextItem *title = text(m_root._(QStringLiteral("Press to select a different Grand Prix")),
                                     Fonts::light(17), Qt::white, bar, "titlefield", 0, 13);
     setTextBlock(title, kWidthPx, Qt::AlignHCenter);
-    new TouchSurface(QStringLiteral("selectionBar_ts"), bar->boundingRect(), this, bar);
+    addTapArea(bar, QStringLiteral("selectionBar_ts"));
 
     qreal y = buildFacts();
     y = buildSeason(y, true);
@@ -473,9 +425,18 @@ qreal TrackInfoPanel_m::addRecords(qreal y, bool thisYear)
     return y + kRecordsHeightPx + kBoxGapPx;
 }
 
+void TrackInfoPanel_m::addTapArea(QGraphicsItem *under, const QString &name)
+{
+    // A transparent surface over the item: shaded while pressed, a tap when the finger stays
+    // within 5 px.
+    auto *surface = new TapArea(name, under->boundingRect(), kSurfaceTap,
+                                [this, name](const QPointF &, const QPointF &) { surfaceTapped(name); }, under);
+    surface->setZValue(10);
+}
+
 void TrackInfoPanel_m::addSurface(Box *box, const QString &name)
 {
-    new TouchSurface(name, box->boundingRect(), this, box);
+    addTapArea(box, name);
     m_surfaces.append(name);
 }
 
