@@ -325,6 +325,7 @@ QString main::handOverForecasts()
                 {QStringLiteral("dayforecastCache"), StoreValue::xml(day)}};
         if (hourAccepted)
             cache.append({QStringLiteral("hourforecastCache"), StoreValue::xml(m_queue->text(kHourLoaderName))});
+        cache.append(previousForecastWrites(hourAccepted));
         saveLocalItems(cache);
         return day;
     }
@@ -335,6 +336,21 @@ QString main::handOverForecasts()
         m_forecastAge = forecastAgeText(storedCacheTime(QStringLiteral("forecastCacheTime")), now(),
                                         [this](const QString &english) { return _(english); });
     return cached;
+}
+
+QList<std::pair<QString, StoreValue>> main::previousForecastWrites(bool hourAccepted) const
+{
+    // A forecast of another place is no previous fetch: the rain risk would compare two circuits.
+    const bool samePlace = loadLocalItem(QStringLiteral("forecastCacheAddress")).toText() == m_yrnoURL;
+    const auto previous = [&](const QString &cacheKey) {
+        return StoreValue::xml(samePlace ? loadLocalItem(cacheKey).toText() : QString());
+    };
+    QList<std::pair<QString, StoreValue>> writes{
+            {QStringLiteral("forecastCacheAddress"), StoreValue::text(m_yrnoURL)},
+            {QStringLiteral("previousDayforecastCache"), previous(QStringLiteral("dayforecastCache"))}};
+    if (hourAccepted || !samePlace)
+        writes.append({QStringLiteral("previousHourforecastCache"), previous(QStringLiteral("hourforecastCache"))});
+    return writes;
 }
 
 ForecastDocument main::panelDayDocument() const

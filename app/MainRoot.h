@@ -160,6 +160,8 @@ private:
     bool acceptedForecast(const QString &loaderName);
     ForecastDocument panelDayDocument() const;
     ForecastDocument panelHourDocument() const;
+    /// The store writes that keep the caches a download replaces as the previous fetch.
+    QList<std::pair<QString, StoreValue>> previousForecastWrites(bool hourAccepted) const;
     bool homePanelShown() const;
     /// The track info panel's request for a history screen.
     void historyRequest(const ButtonHelperEvent &event);

@@ -52,6 +52,9 @@ void main::setUpcomingPanel()
         m_upcomingPanel->setForecastAge(m_forecastAge);
         connect(m_upcomingPanel, &UpcomingPanel_m::calendarExportRequested, this,
                 [this] { exportWeekendCalendar(m_gpData); });
+        m_upcomingPanel->setPreviousForecasts(
+                ForecastDocument::parse(loadLocalItem(QStringLiteral("previousDayforecastCache")).toText()),
+                ForecastDocument::parse(loadLocalItem(QStringLiteral("previousHourforecastCache")).toText()));
     }
     m_mainViewport->place(m_upcomingPanel, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);

@@ -231,7 +231,8 @@ Response DataServer::forecast(const QString &relativePath) const
     const auto request = forecastRequestFor(relativePath.mid(forecastBase.size()));
     if (!request)
         return textResponse(404, "not found");
-    const ForecastPlace place = forecastPlaceFor(request->placePath, m_seasonPlaces);
+    ForecastPlace place = forecastPlaceFor(request->placePath, m_seasonPlaces);
+    place.revision = m_options.forecastRevision;
     return fileResponse(QStringLiteral(".xml"), forecastDocument(place, request->kind, m_clock.now()));
 }
 

@@ -107,7 +107,7 @@ void writeSun(QXmlStreamWriter &xml, const ForecastPlace &place, QDate today)
 void writePeriod(QXmlStreamWriter &xml, const ForecastPlace &place, ForecastKind kind, const QDateTime &from)
 {
     const int hours = kind == ForecastKind::Day ? dayPeriodHours : 1;
-    const Site site{placeSeed(place.placePath), place.latitudeDeg, place.longitudeDeg, place.offsetMinutes};
+    const Site site{forecastSeed(place.placePath, place.revision), place.latitudeDeg, place.longitudeDeg, place.offsetMinutes};
     QList<Weather> hourly;
     for (int h = 0; h < hours; ++h) {
         const QDateTime hour = from.addSecs(h * 3600);

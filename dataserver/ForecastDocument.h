@@ -29,6 +29,7 @@ struct ForecastPlace {
     double latitudeDeg = 50;   // places outside the season: a European mid-latitude
     double longitudeDeg = 0;
     int offsetMinutes = 0;
+    int revision = 0;   // the stand-in's --forecast-revision: another revision, another weather
 };
 
 // The place's facts from the season weekend whose yrnourl is placePath, if any.

@@ -67,7 +67,11 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
                                      QStringLiteral("Import race classifications from the CSV files of DIR "
                                                     "(default: a generated set)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({help, port, data, shift, now, log, fault, state, results});
+    const QCommandLineOption revision(QStringLiteral("forecast-revision"),
+                                      QStringLiteral("Generate the forecasts of revision N (default 0): each "
+                                                     "revision has a weather of its own, the same at every run."),
+                                      QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({help, port, data, shift, now, log, fault, state, results, revision});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -108,6 +112,12 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
             *error = QStringLiteral("--now wants an ISO 8601 moment: %1").arg(parser.value(now));
             return std::nullopt;
         }
+    }
+    bool revisionOk = false;
+    options.forecastRevision = parser.value(revision).toInt(&revisionOk);
+    if (!revisionOk) {
+        *error = QStringLiteral("--forecast-revision wants a whole number: %1").arg(parser.value(revision));
+        return std::nullopt;
     }
     options.logFile = parser.value(log);
     options.stateFile = parser.value(state);

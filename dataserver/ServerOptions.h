@@ -17,6 +17,7 @@ struct ServerOptions {
     enum class Shift { Auto, None, Days } shift = Shift::Auto;
     int shiftDays = 0;           // for Shift::Days: a whole number of weeks, in days
     QDateTime now;               // invalid: the real clock
+    int forecastRevision = 0;    // another number generates another, still fixed, weather
     QString logFile;             // empty: no log
     QString stateFile;           // database of the notification and push services; empty: memory
     QList<Fault> faults;

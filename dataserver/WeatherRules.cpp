@@ -25,6 +25,12 @@ static quint64 mixBits(quint64 x)
     return x ^ (x >> 31);
 }
 
+quint64 forecastSeed(const QString &placePath, int revision)
+{
+    const quint64 seed = placeSeed(placePath);
+    return revision == 0 ? seed : mixBits(seed ^ mixBits(quint64(qint64(revision))));
+}
+
 double unitNoise(quint64 seed, qint64 a, qint64 b, int salt)
 {
     quint64 x = mixBits(seed ^ mixBits(quint64(a)));

@@ -12,6 +12,10 @@ namespace dataserver {
 // 64-bit FNV-1a of the UTF-8 text: stable across runs, unlike qHash.
 quint64 placeSeed(const QString &placePath);
 
+// The seed of a place's generated forecast at a forecast revision: revision 0 is the place's
+// own seed, every other revision gives another weather, each the same at every run.
+quint64 forecastSeed(const QString &placePath, int revision);
+
 // A number in [0, 1) that depends only on its arguments.
 double unitNoise(quint64 seed, qint64 a, qint64 b, int salt);
 

@@ -4,6 +4,7 @@
 #include "app/base/Numbers.h"
 #include "platform/XmlReading.h"
 #include "schedule/EventTimes.h"
+#include "weather/ForecastRules.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -160,6 +161,11 @@ std::optional<double> ForecastPeriod::maxRainMm() const
     return maxPrecipitation ? std::optional<double>(parseDecimal(*maxPrecipitation, 0)) : std::nullopt;
 }
 
+bool ForecastPeriod::hasRain() const
+{
+    return periodHasRain(rainMm(), maxRainMm());
+}
+
 ForecastDocument ForecastDocument::parse(const QString &text)
 {
     ForecastDocument doc;
@@ -194,6 +200,15 @@ bool ForecastDocument::isUsable() const
     return std::any_of(periods.cbegin(), periods.cend(), [](const ForecastPeriod &p) {
         return parseWallClock(p.from).isValid() && parseWallClock(p.to).isValid();
     });
+}
+
+QList<bool> ForecastDocument::rainFlags() const
+{
+    QList<bool> flags;
+    flags.reserve(periods.size());
+    for (const ForecastPeriod &p : periods)
+        flags.append(p.hasRain());
+    return flags;
 }
 
 QDateTime periodStart(const AppRoot &root, const ForecastPeriod &p, int raceOffsetMinutes)

@@ -25,6 +25,7 @@ struct ForecastPeriod {
 
     double rainMm() const;                ///< precipitation in mm; 0 when unparsable
     std::optional<double> maxRainMm() const; ///< maxvalue in mm; nullopt when absent
+    bool hasRain() const;                 ///< see periodHasRain
 };
 
 /// Most periods read from one document, a hundred times a ten-day document: real documents hold
@@ -46,6 +47,8 @@ struct ForecastDocument {
     bool isEmpty() const { return periods.isEmpty(); }
     /// Has what its readers need: at least one period whose start and end read as times.
     bool isUsable() const;
+    /// Whether each period has rain, in document order (the rain risk's input).
+    QList<bool> rainFlags() const;
 };
 
 /// A period's start and end in the user's display zone: the wall-clock reading of `from`/`to`

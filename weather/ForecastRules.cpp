@@ -144,6 +144,70 @@ QString weatherImagePath(const QString &symbolName)
         + QStringLiteral(".png");
 }
 
+bool periodHasRain(double rainMm, std::optional<double> maxMm)
+{
+    return rainMm > 0 || (maxMm && *maxMm > 0.2);
+}
+
+std::optional<int> rainRiskPercent(const QList<PeriodSpan> &periods, const QList<bool> &rain,
+                                   const QDateTime &sessionStart, const QDateTime &sessionEnd)
+{
+    int covered = 0, wet = 0;
+    for (int i = 0; i < periods.size(); ++i) {
+        const PeriodSpan &p = periods[i];
+        if (!p.start.isValid() || !p.end.isValid() || p.start >= sessionEnd || p.end <= sessionStart)
+            continue;
+        ++covered;
+        wet += rain.value(i) ? 1 : 0;
+    }
+    if (covered == 0)
+        return std::nullopt;
+    // floor(100 * wet / covered + 0.5) in whole numbers.
+    return (200 * wet + covered) / (2 * covered);
+}
+
+RainTrend rainTrend(std::optional<int> risk, std::optional<int> previous)
+{
+    if (!risk || !previous || *risk == *previous)
+        return RainTrend::None;
+    return *risk > *previous ? RainTrend::Up : RainTrend::Down;
+}
+
+QString rainTrendName(RainTrend trend)
+{
+    switch (trend) {
+    case RainTrend::Up:
+        return QStringLiteral("up");
+    case RainTrend::Down:
+        return QStringLiteral("down");
+    case RainTrend::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString rainRiskLabel(const Translate &tr, int risk)
+{
+    return tr(QStringLiteral("%1%")).arg(risk);
+}
+
+QString rainRiskSentence(const Translate &tr, std::optional<int> risk, std::optional<int> previous)
+{
+    if (!risk)
+        return {};
+    switch (rainTrend(risk, previous)) {
+    case RainTrend::Up:
+        return tr(QStringLiteral("Rain risk %1%, up from %2% at the previous forecast")).arg(*risk).arg(*previous);
+    case RainTrend::Down:
+        return tr(QStringLiteral("Rain risk %1%, down from %2% at the previous forecast")).arg(*risk).arg(*previous);
+    case RainTrend::None:
+        break;
+    }
+    if (previous)
+        return tr(QStringLiteral("Rain risk %1%, unchanged since the previous forecast")).arg(*risk);
+    return tr(QStringLiteral("Rain risk %1%")).arg(*risk);
+}
+
 ChartSelection selectPeriods(const QList<PeriodSpan> &periods, const QDateTime &sessionStart,
                              ForecastMode mode)
 {

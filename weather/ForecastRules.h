@@ -74,6 +74,30 @@ QString weatherImagePath(const QString &symbolName);
 /// between touch-down and touch-up.
 inline constexpr TapLimits kSessionTap{300, 30, 30};
 
+// --- Rain risk --------------------------------------------------------------------------------
+
+/// Rain in a period: its precipitation above 0 mm, or its maximum, when given, above 0.2 mm.
+bool periodHasRain(double rainMm, std::optional<double> maxMm);
+
+/// The rain risk of a session in whole percent: the share of the periods overlapping
+/// [sessionStart, sessionEnd) whose `rain` flag is set, rounded half up (1 of 8 is 13%). None
+/// when no period overlaps; periods with unreadable times never do.
+std::optional<int> rainRiskPercent(const QList<PeriodSpan> &periods, const QList<bool> &rain,
+                                   const QDateTime &sessionStart, const QDateTime &sessionEnd);
+
+/// How a session's rain risk moved since the previous fetch.
+enum class RainTrend { None, Up, Down };
+/// Up or down against the previous risk; none when they are equal or either is missing.
+RainTrend rainTrend(std::optional<int> risk, std::optional<int> previous);
+QString rainTrendName(RainTrend trend);   ///< "up", "down", "none"
+
+/// The risk as the session cell shows it beside its arrow: "40%".
+QString rainRiskLabel(const Translate &tr, int risk);
+/// What the enlarged view says: "Rain risk 40%" without a previous value, else with ", up from
+/// 20% at the previous forecast", ", down from ..." or ", unchanged since the previous
+/// forecast"; empty without a risk.
+QString rainRiskSentence(const Translate &tr, std::optional<int> risk, std::optional<int> previous);
+
 // --- Hourly chart -----------------------------------------------------------------------------
 
 /// The periods an hourly chart draws: every selected one on the curve, the first ones as bars.

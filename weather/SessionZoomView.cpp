@@ -47,6 +47,8 @@ SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent
     m_condition = namedText(QStringLiteral("condition_txt"), Fonts::light(17), kLight, this,
                             {300, 40});
     setTextBlock(m_condition, 164, Qt::AlignLeft);
+    m_rainRisk = namedText(QStringLiteral("rainRisk_txt"), Fonts::light(13), kLight, this, {300, 88});
+    setTextBlock(m_rainRisk, 164, Qt::AlignLeft);
 
     m_vane = windVane(this, 52);
     m_vane->setPos(330, 160);
@@ -85,6 +87,7 @@ void SessionZoomView::fill(const SessionDisplay &display, const QObject *source)
     m_condition->setPlainText(display.condition);
     m_windSpeed->setPlainText(display.windSpeed);
     m_wind->setPlainText(display.wind);
+    m_rainRisk->setPlainText(display.rainRisk);
     if (m_arrow)
         m_arrow->setRotation(display.windDirectionDeg);
 }

@@ -20,6 +20,7 @@ struct SessionDisplay {
     QString windSpeed;         ///< with its unit, "6.2m/s"
     QString wind;              ///< translated wind description
     double windDirectionDeg = 0; ///< degrees clockwise from north
+    QString rainRisk;          ///< the rain risk and its change in words; empty without one
 };
 
 /// The enlarged session view of the home panel (about 476 x 228): session name, large
@@ -61,6 +62,7 @@ private:
     QGraphicsTextItem *m_condition;
     QGraphicsTextItem *m_windSpeed;
     QGraphicsTextItem *m_wind;
+    QGraphicsTextItem *m_rainRisk;
     QGraphicsObject *m_vane;
     QGraphicsItem *m_arrow;
     QGraphicsPixmapItem *m_weatherImage;

@@ -9,12 +9,14 @@
 #include "weather/SessionZoomHost.h"
 #include "weather/hourForecaster.h"
 
+#include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPen>
 
 namespace brisquel {
@@ -32,6 +34,28 @@ constexpr double kNotAvailableBox = 230;   // height the not-available text is c
 const QColor kSecondary(0x999999);
 const QColor kLight(0xCCCCCC);
 const QString kImageItem = QStringLiteral("image");
+constexpr double kRainRiskTop = 84;        // the row under the temperature
+const QColor kRainUp(0xFF8800);            // more rain than at the previous forecast
+const QColor kRainDown(0x99CC00);
+
+/// A small solid arrow `size` high pointing up or down, its top left at the origin.
+QGraphicsItem *trendArrow(QGraphicsItem *parent, bool up, double size, const QColor &colour)
+{
+    const double w = size * 0.8, shaft = w * 0.36, head = size * 0.5;
+    QPainterPath arrow;
+    arrow.moveTo(w / 2, 0);
+    arrow.lineTo(w, head);
+    arrow.lineTo((w + shaft) / 2, head);
+    arrow.lineTo((w + shaft) / 2, size);
+    arrow.lineTo((w - shaft) / 2, size);
+    arrow.lineTo((w - shaft) / 2, head);
+    arrow.lineTo(0, head);
+    arrow.closeSubpath();
+    auto *item = new QGraphicsPathItem(up ? arrow : QTransform(1, 0, 0, -1, 0, size).map(arrow), parent);
+    item->setPen(Qt::NoPen);
+    item->setBrush(colour);
+    return item;
+}
 
 QGraphicsTextItem *namedText(const QString &name, const QString &text, const QFont &font,
                              const QColor &colour, QGraphicsItem *parent)
@@ -96,7 +120,21 @@ void sessionForecast::build()
         showNotAvailable(notAvailableMessage(), false);
         return;
     }
+    computeRainRisks();
     showAccepted(usedDocument().periods[m_match.match]);
+}
+
+void sessionForecast::computeRainRisks()
+{
+    m_rainRisk = rainRiskPercent(m_spans, usedDocument().rainFlags(), m_sessionStart, m_sessionEnd);
+    if (!m_previous)
+        return;
+    // The previous fetch reads as this forecast would have read it: hour or day document by
+    // the same count.
+    const bool hour = modeForCount(countHourWindow(m_previous->hourSpans, m_sessionStart)) == ForecastMode::Hour;
+    const ForecastDocument &document = hour ? m_previous->hour : m_previous->day;
+    m_previousRainRisk = rainRiskPercent(hour ? m_previous->hourSpans : m_previous->daySpans,
+                                         document.rainFlags(), m_sessionStart, m_sessionEnd);
 }
 
 QString sessionForecast::errorText() const
@@ -122,6 +160,8 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     m_display.windSpeed = m_root.unit(QStringLiteral("windspeed"), period.windSpeedMps).toString();
     m_display.wind = m_root._(period.windSpeedName);
     m_display.windDirectionDeg = parseDecimal(period.windDirectionDeg);
+    m_display.rainRisk = rainRiskSentence([this](const QString &english) { return m_root._(english); },
+                                          m_rainRisk, m_previousRainRisk);
     m_imageAddress = QUrl(m_root.dataServerBase().toString() + weatherImagePath(period.symbolName));
 
     QLinearGradient shade(0, 0, 0, kHeight);
@@ -132,6 +172,7 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     background->setBrush(shade);
     m_background = background;
     buildUpperBlock();
+    buildRainRisk();
 
     m_tappable = true;
     // A chart that finds no periods switches this panel to not available from inside draw().
@@ -185,6 +226,33 @@ void sessionForecast::buildUpperBlock()
     wind->setPos(46, 124);
 }
 
+void sessionForecast::buildRainRisk()
+{
+    if (!m_rainRisk)
+        return;
+    auto *row = new Layer(m_upper, QStringLiteral("rainRisk"));
+    row->setPos(0, kRainRiskTop);
+    QGraphicsTextItem *text = namedText(
+        QStringLiteral("rainRisk_txt"),
+        rainRiskLabel([this](const QString &english) { return m_root._(english); }, *m_rainRisk),
+        Fonts::regular(14), Qt::white, row);
+    const QRectF ink = textInkRect(text);
+    constexpr double arrowSize = 11, gap = 3;
+    double right = kWidth - 8;
+    const RainTrend trend = rainRiskTrend();
+    if (trend != RainTrend::None) {
+        const bool up = trend == RainTrend::Up;
+        QGraphicsItem *arrow = trendArrow(row, up, arrowSize, up ? kRainUp : kRainDown);
+        setItemName(arrow, QStringLiteral("rainTrend_") + rainTrendName(trend));
+        arrow->setPos(right - arrowSize * 0.8, (ink.top() + ink.bottom() - arrowSize) / 2);
+        right -= arrowSize * 0.8 + gap;
+    }
+    text->setPos(right - ink.right(), 0);
+    QGraphicsItem *drop = waterDrop(row, QSizeF(7, 11), QColor(0x33B5E5));
+    drop->setOpacity(0.8);
+    drop->setPos(right - ink.width() - gap - 4, (ink.top() + ink.bottom() - 11) / 2);
+}
+
 void sessionForecast::loadWeatherImage()
 {
     if (!m_root.dataServerBase().isValid() || m_root.dataServerBase().isEmpty())
@@ -217,6 +285,7 @@ void sessionForecast::showNotAvailable(const QString &text, bool tappable)
 {
     m_state = State::NotAvailable;
     m_tappable = tappable;
+    m_rainRisk = m_previousRainRisk = std::nullopt;   // nothing of it is shown
     if (m_chart)
         m_chart->deleteLater();
     m_chart = nullptr;

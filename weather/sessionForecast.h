@@ -22,6 +22,15 @@ class DownloadQueue;
 class SessionZoomHost;
 class hourForecaster;
 
+/// The documents of the fetch before the current one, with their period times: what the rain
+/// risk is compared with.
+struct PreviousForecast {
+    ForecastDocument hour;
+    ForecastDocument day;
+    QList<PeriodSpan> hourSpans;
+    QList<PeriodSpan> daySpans;
+};
+
 /// One session's forecast on the home panel (156 x 228): the period that best covers the
 /// session with its weather image, temperature and wind, a small hourly chart below, and on a
 /// tap the enlarged view of the host. When no period fits it says when a forecast will exist,
@@ -54,6 +63,11 @@ public:
     /// The not-available text (empty while a period is shown).
     QString errorText() const;
     hourForecaster *chart() const { return m_chart; }
+    /// The share of the covered periods with rain, in percent, of the shown forecast and of the
+    /// previous fetch for the same session; none without covered periods (or not shown).
+    std::optional<int> rainRisk() const { return m_rainRisk; }
+    std::optional<int> previousRainRisk() const { return m_previousRainRisk; }
+    RainTrend rainRiskTrend() const { return rainTrend(m_rainRisk, m_previousRainRisk); }
 
     /// Shows the weather image (called when its download arrives).
     void showWeatherImage(const QImage &image);
@@ -65,6 +79,9 @@ public:
         m_givenHourSpans = hour;
         m_givenDaySpans = day;
     }
+    /// The previous fetch's documents, for the rain risk's change; without them there is no
+    /// change to show. Call before it builds.
+    void setPreviousForecast(const PreviousForecast &previous) { m_previous = previous; }
     void openZoom();
 
     QRectF boundingRect() const override;
@@ -80,6 +97,8 @@ private:
     void showAccepted(const ForecastPeriod &period);
     hourForecaster *makeChart(int width) const;
     void buildUpperBlock();
+    void computeRainRisks();
+    void buildRainRisk();
     void loadWeatherImage();
     QString notAvailableMessage() const;
     void showNotAvailable(const QString &text, bool tappable);
@@ -99,6 +118,8 @@ private:
     QList<PeriodSpan> m_spans;   ///< period times of the used document
     std::optional<QList<PeriodSpan>> m_givenHourSpans, m_givenDaySpans;
     SessionMatch m_match;
+    std::optional<PreviousForecast> m_previous;
+    std::optional<int> m_rainRisk, m_previousRainRisk;
     SessionDisplay m_display;
     QUrl m_imageAddress;
     QImage m_weatherImage;

@@ -14,6 +14,7 @@
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "weather/ForecastView.h"
+#include "weather/sessionForecast.h"
 
 #include <QAbstractGraphicsShapeItem>
 #include <QCoreApplication>
@@ -361,6 +362,15 @@ void appendChartLabels(const DrawnLabels &drawn, const QRectF &stageRect, QJsonA
     }
 }
 
+/// A session forecast's rain risk (null without one), that of the previous fetch and the trend.
+void insertRainRisk(const sessionForecast &session, QJsonObject *o)
+{
+    const auto number = [](std::optional<int> value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    o->insert(QStringLiteral("rainRisk"), number(session.rainRisk()));
+    o->insert(QStringLiteral("previousRainRisk"), number(session.previousRainRisk()));
+    o->insert(QStringLiteral("rainTrend"), rainTrendName(session.rainRiskTrend()));
+}
+
 QString itemType(const QGraphicsItem *item)
 {
     if (dynamic_cast<const QGraphicsTextItem *>(item) || dynamic_cast<const QGraphicsSimpleTextItem *>(item))
@@ -424,6 +434,8 @@ QJsonArray Automation::itemsJson() const
             o.insert(QStringLiteral("text"), s->text());
             o.insert(QStringLiteral("fontPx"), f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72));
             o.insert(QStringLiteral("color"), colorName(s->brush().color()));
+        } else if (const auto *session = dynamic_cast<const sessionForecast *>(item)) {
+            insertRainRisk(*session, &o);
         }
         items.append(o);
     }

@@ -209,12 +209,16 @@ void UpcomingPanel_m::buildSessions(const WeekendTexts &texts)
     // The three forecasts read the same documents: their period times are converted once.
     const QList<PeriodSpan> hourSpans = periodSpans(m_root, m_hour, m_race.offsetMinutes());
     const QList<PeriodSpan> daySpans = periodSpans(m_root, m_day, m_race.offsetMinutes());
+    const PreviousForecast previous{m_previousHour, m_previousDay,
+                                    periodSpans(m_root, m_previousHour, m_race.offsetMinutes()),
+                                    periodSpans(m_root, m_previousDay, m_race.offsetMinutes())};
     for (int i = 0; i < 3; ++i) {
         auto *forecast = new sessionForecast(
             m_root, *this, m_hour, m_day, texts.shown.at(columns[i].session),
             parseDecimal(columns[i].lengthHours), m_root._(QString::fromLatin1(columns[i].name)),
             m_race.offsetMinutes());
         forecast->setPeriodSpans(hourSpans, daySpans);
+        forecast->setPreviousForecast(previous);
         adopt(forecast, this, QPointF(i == 0 ? 1 : i * 478.0 / 3, kSessionsY));
         m_sessions.append(forecast);
     }

@@ -37,6 +37,13 @@ public:
     /// The title bar's note of how old a stored forecast is ("Forecast from 3 h ago"); empty for a
     /// fresh one. Set before the panel is built.
     void setForecastAge(const QString &text) { m_forecastAge = text; }
+    /// The day and hour documents of the fetch before the current one, against which the session
+    /// forecasts tell how their rain risk moved. Set before the panel is built.
+    void setPreviousForecasts(const ForecastDocument &day, const ForecastDocument &hour)
+    {
+        m_previousDay = day;
+        m_previousHour = hour;
+    }
     /// The note's text item "age_txt"; null when there is no note.
     QGraphicsTextItem *forecastAge() const { return m_ageText; }
 
@@ -86,6 +93,8 @@ private:
     RaceWeekend m_race;
     ForecastDocument m_day;
     ForecastDocument m_hour;
+    ForecastDocument m_previousDay;
+    ForecastDocument m_previousHour;
     QGraphicsObject *m_info = nullptr;
     QList<sessionForecast *> m_sessions;
     SessionZoomView *m_zoom = nullptr;

@@ -2,6 +2,7 @@
 // documents.
 #include "ChartTestSupport.h"
 
+#include "app/base/ItemNames.h"
 #include "app/base/Tiles.h"
 #include "platform/ScrollViewport.h"
 #include "weather/hourForecaster.h"
@@ -62,6 +63,39 @@ void click(QGraphicsScene &scene, const QPointF &down, const QPointF &up)
     release.setScenePos(up);
     release.setButton(Qt::LeftButton);
     QCoreApplication::sendEvent(&scene, &release);
+}
+
+/// Hourly periods of 12 April from `firstHour`, dry but for the hours in `wet` (1 mm).
+ForecastDocument hourly(int firstHour, int count, const QList<int> &wet)
+{
+    QStringList periods;
+    for (int h = firstHour; h < firstHour + count; ++h) {
+        const auto clock = [](int hour) { return QStringLiteral("2015-04-12T%1:00:00").arg(hour, 2, 10, QLatin1Char('0')); };
+        periods << period(clock(h), clock(h + 1), wet.contains(h) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return document(periods);
+}
+
+/// The four six-hour periods of 12 April with the rain amounts and maxima given.
+ForecastDocument sixHourly(const QStringList &rain, const QStringList &max)
+{
+    const QStringList bounds{"2015-04-12T00:00:00", "2015-04-12T06:00:00", "2015-04-12T12:00:00",
+                             "2015-04-12T18:00:00", "2015-04-13T00:00:00"};
+    QStringList periods;
+    for (int i = 0; i < 4; ++i)
+        periods << period(bounds[i], bounds[i + 1], rain[i], max[i]);
+    return document(periods);
+}
+
+QGraphicsItem *namedChild(QGraphicsItem *root, const QString &name)
+{
+    for (QGraphicsItem *item : root->childItems()) {
+        if (itemName(item) == name)
+            return item;
+        if (QGraphicsItem *found = namedChild(item, name))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -348,6 +382,74 @@ private slots:
         auto *chart = new hourForecaster(r.root, 157, 68, day, at(25, 14), "day", -300, panel);
         QSignalSpy failed(chart, &hourForecaster::failed);
         QTRY_COMPARE(failed.count(), 1);
+    }
+
+    void sessionRainRiskAgainstThePreviousFetch_data()
+    {
+        QTest::addColumn<ForecastDocument>("previousHour");
+        QTest::addColumn<ForecastDocument>("previousDay");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<QString>("zoom");
+        // Now: hour mode, 14:00-16:00 with rain in the 14:00 hour only: 1 of 2 covered periods.
+        const ForecastDocument noHours;
+        QTest::newRow("previous day document, maximum above 0.2 counts")
+            << noHours << sixHourly({"0", "0", "0", "0"}, {"", "", "0.3", ""}) << "50%" << "rainTrend_down"
+            << "Rain risk 50%, down from 100% at the previous forecast";
+        QTest::newRow("previous day document, maximum 0.2 does not")
+            << noHours << sixHourly({"0", "0", "0", "0"}, {"", "", "0.2", ""}) << "50%" << "rainTrend_up"
+            << "Rain risk 50%, up from 0% at the previous forecast";
+        QTest::newRow("previous hour document")
+            << hourly(10, 10, {15}) << sixHourly({"0", "0", "0", "0"}, {"", "", "", ""}) << "50%"
+            << "rainTrend_none" << "Rain risk 50%, unchanged since the previous forecast";
+        QTest::newRow("previous fetch does not reach the session")
+            << noHours << ForecastDocument{} << "50%" << "rainTrend_none" << "Rain risk 50%";
+    }
+    void sessionRainRiskAgainstThePreviousFetch()
+    {
+        QFETCH(ForecastDocument, previousHour);
+        QFETCH(ForecastDocument, previousDay);
+        QFETCH(QString, cell);
+        QFETCH(QString, arrow);
+        QFETCH(QString, zoom);
+        ChartRoot r;
+        ZoomHost host;
+        QGraphicsScene scene;
+        const ForecastDocument hour = hourly(10, 10, {14});
+        auto *session = new sessionForecast(r.root, host, hour, sixHourly({"0", "0", "0", "0"}, {"", "", "", ""}),
+                                            at(12, 14), 2, "Race", -300);
+        session->setPreviousForecast({previousHour, previousDay, periodSpans(r.root, previousHour, -300),
+                                      periodSpans(r.root, previousDay, -300)});
+        scene.addItem(session);
+        QCOMPARE(session->mode(), ForecastMode::Hour);
+        QCOMPARE(textOf(session, "rainRisk_txt"), cell);
+        for (const QString trend : {"rainTrend_up", "rainTrend_down"})
+            QCOMPARE(namedChild(session, trend) != nullptr, trend == arrow);
+        // The row stays clear of the temperature above it and the wind speed below it.
+        QRectF row;
+        for (QGraphicsItem *part : namedChild(session, "rainRisk")->childItems())
+            row |= part->mapRectToScene(dynamic_cast<QGraphicsTextItem *>(part) ? textInkRect(part) : part->boundingRect());
+        for (const QString neighbour : {"temperature_txt", "windspeed_txt"}) {
+            QGraphicsItem *item = namedChild(session, neighbour);
+            QVERIFY2(!item->mapRectToScene(textInkRect(item)).intersects(row), qPrintable(neighbour));
+        }
+        QVERIFY(row.right() <= sessionForecast::kWidth);
+        session->openZoom();
+        QCOMPARE(textOf(&host.view, "rainRisk_txt"), zoom);
+    }
+
+    void notAvailableSessionShowsNoRainRisk()
+    {
+        ChartRoot r;
+        ZoomHost host;
+        QGraphicsScene scene;
+        const ForecastDocument day = sixHourly({"3", "3", "3", "3"}, {"", "", "", ""});
+        auto *session = new sessionForecast(r.root, host, ForecastDocument{}, day, at(20, 14), 2, "Race", -300);
+        session->setPreviousForecast({ForecastDocument{}, day, {}, periodSpans(r.root, day, -300)});
+        scene.addItem(session);
+        QCOMPARE(session->state(), sessionForecast::State::NotAvailable);
+        QVERIFY(!session->rainRisk() && !session->previousRainRisk());
+        QVERIFY(!namedChild(session, "rainRisk_txt"));
     }
 
     void slowOrLongTouchIsNoTap()

@@ -1,4 +1,5 @@
 // Selection, search, colour and label rules of the forecast components, without a scene.
+#include "weather/Forecast.h"
 #include "weather/ForecastRules.h"
 
 #include <QTest>
@@ -367,6 +368,96 @@ private slots:
         for (double x = 27; x < 157; x += 16)
             hours << QRectF(x + 2, 2, 12, 14);
         QCOMPARE(clearingShift(label, hours, bounds), shift);
+    }
+
+    void periodRain_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("maxvalue");   // "-": the attribute is absent
+        QTest::addColumn<bool>("rain");
+        QTest::newRow("dry, no range") << "0" << "-" << false;
+        QTest::newRow("a tenth of rain") << "0.1" << "-" << true;
+        QTest::newRow("dry, maximum 0.2 is not above") << "0" << "0.2" << false;
+        QTest::newRow("dry, maximum 0.3") << "0" << "0.3" << true;
+        QTest::newRow("rain with maximum 0") << "0.4" << "0" << true;
+        QTest::newRow("unreadable amounts read as 0") << "n/a" << "" << false;
+    }
+    void periodRain()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, maxvalue);
+        QFETCH(bool, rain);
+        ForecastPeriod p;
+        p.precipitation = value;
+        if (maxvalue != QLatin1String("-"))
+            p.maxPrecipitation = maxvalue;
+        QCOMPARE(p.hasRain(), rain);
+    }
+
+    void rainRisk_data()
+    {
+        QTest::addColumn<QList<PeriodSpan>>("spans");
+        QTest::addColumn<QList<bool>>("rain");
+        QTest::addColumn<QDateTime>("sessionStart");
+        QTest::addColumn<double>("lengthHours");
+        QTest::addColumn<int>("risk");   // -1: none
+        const auto hours = periods(at(12, 8), 12, 1);   // 08:00 .. 20:00
+        QList<bool> wetAt14(12, false);
+        wetAt14[6] = true;
+        QTest::newRow("hour, inside its one wet period") << hours << wetAt14 << at(12, 14, 10) << 0.75 << 100;
+        QTest::newRow("hour, partly covered periods count whole")
+            << hours << wetAt14 << at(12, 13, 30) << 1.0 << 50;
+        QTest::newRow("hour, a period ending at the start is not covered")
+            << hours << wetAt14 << at(12, 15) << 1.0 << 0;
+        QTest::newRow("hour, a period starting at the end is not covered")
+            << hours << wetAt14 << at(12, 13) << 1.0 << 0;
+        QTest::newRow("hour, 1 of 3 rounds to 33") << hours << wetAt14 << at(12, 13, 30) << 2.0 << 33;
+        QList<bool> wetTwo = wetAt14;
+        wetTwo[7] = true;
+        QTest::newRow("hour, 2 of 3 rounds to 67") << hours << wetTwo << at(12, 13, 30) << 2.0 << 67;
+        QTest::newRow("hour, 1 of 8 rounds half up to 13") << hours << wetAt14 << at(12, 9) << 8.0 << 13;
+        const auto days = periods(at(12, 0), 4, 6);     // 00-06, 06-12, 12-18, 18-24
+        QTest::newRow("day, a session across two periods")
+            << days << QList<bool>{false, false, true, false} << at(12, 11) << 2.0 << 50;
+        QTest::newRow("day, inside one period") << days << QList<bool>{true, true, false, true} << at(12, 14) << 0.75 << 0;
+        QTest::newRow("no covered period") << days << QList<bool>{true, true, true, true} << at(13, 14) << 0.75 << -1;
+        QTest::newRow("unreadable times cover nothing")
+            << QList<PeriodSpan>{{QDateTime(), at(12, 18)}, {at(12, 12), QDateTime()}} << QList<bool>{true, true}
+            << at(12, 14) << 0.75 << -1;
+        QTest::newRow("empty document") << QList<PeriodSpan>{} << QList<bool>{} << at(12, 14) << 0.75 << -1;
+    }
+    void rainRisk()
+    {
+        QFETCH(QList<PeriodSpan>, spans);
+        QFETCH(QList<bool>, rain);
+        QFETCH(QDateTime, sessionStart);
+        QFETCH(double, lengthHours);
+        QFETCH(int, risk);
+        const auto got = rainRiskPercent(spans, rain, sessionStart, sessionStart.addSecs(qint64(lengthHours * 3600)));
+        QCOMPARE(got.value_or(-1), risk);
+    }
+
+    void rainTrends_data()
+    {
+        QTest::addColumn<int>("risk");       // -1: none
+        QTest::addColumn<int>("previous");   // -1: none
+        QTest::addColumn<QString>("trend");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("up") << 40 << 20 << "up" << "Rain risk 40%, up from 20% at the previous forecast";
+        QTest::newRow("down") << 0 << 100 << "down" << "Rain risk 0%, down from 100% at the previous forecast";
+        QTest::newRow("unchanged") << 33 << 33 << "none" << "Rain risk 33%, unchanged since the previous forecast";
+        QTest::newRow("no previous value") << 40 << -1 << "none" << "Rain risk 40%";
+        QTest::newRow("no risk now") << -1 << 20 << "none" << "";
+    }
+    void rainTrends()
+    {
+        QFETCH(int, risk);
+        QFETCH(int, previous);
+        QFETCH(QString, trend);
+        QFETCH(QString, sentence);
+        const auto optional = [](int v) { return v < 0 ? std::nullopt : std::optional<int>(v); };
+        QCOMPARE(rainTrendName(rainTrend(optional(risk), optional(previous))), trend);
+        QCOMPARE(rainRiskSentence(identity, optional(risk), optional(previous)), sentence);
     }
 };
 
