@@ -341,12 +341,12 @@ QString main::handOverForecasts()
 QList<std::pair<QString, StoreValue>> main::previousForecastWrites(bool hourAccepted) const
 {
     // A forecast of another place is no previous fetch: the rain risk would compare two circuits.
-    const bool samePlace = loadLocalItem(QStringLiteral("forecastCacheAddress")).toText() == m_yrnoURL;
+    const bool samePlace = loadLocalItem(QStringLiteral("forecastCachePlace")).toText() == m_nextRace.yrnourl;
     const auto previous = [&](const QString &cacheKey) {
         return StoreValue::xml(samePlace ? loadLocalItem(cacheKey).toText() : QString());
     };
     QList<std::pair<QString, StoreValue>> writes{
-            {QStringLiteral("forecastCacheAddress"), StoreValue::text(m_yrnoURL)},
+            {QStringLiteral("forecastCachePlace"), StoreValue::text(m_nextRace.yrnourl)},
             {QStringLiteral("previousDayforecastCache"), previous(QStringLiteral("dayforecastCache"))}};
     if (hourAccepted || !samePlace)
         writes.append({QStringLiteral("previousHourforecastCache"), previous(QStringLiteral("hourforecastCache"))});

@@ -18,6 +18,9 @@ constexpr double kChartScale = 1.8;
 constexpr double kChartWidth = 158;   // the enlarged chart, before scaling
 constexpr double kChartHeight = 68;
 constexpr double kImageSize = 76;
+constexpr int kRainRiskPx = 13;
+constexpr int kRainRiskSmallestPx = 10;
+constexpr double kTextGap = 2;
 const QColor kSecondary(0x999999);
 const QColor kLight(0xCCCCCC);
 const QColor kAccent(0x33B5E5);
@@ -47,7 +50,7 @@ SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent
     m_condition = namedText(QStringLiteral("condition_txt"), Fonts::light(17), kLight, this,
                             {300, 40});
     setTextBlock(m_condition, 164, Qt::AlignLeft);
-    m_rainRisk = namedText(QStringLiteral("rainRisk_txt"), Fonts::light(13), kLight, this, {300, 88});
+    m_rainRisk = namedText(QStringLiteral("rainRisk_txt"), Fonts::light(kRainRiskPx), kLight, this, {300, 88});
     setTextBlock(m_rainRisk, 164, Qt::AlignLeft);
 
     m_vane = windVane(this, 52);
@@ -87,9 +90,24 @@ void SessionZoomView::fill(const SessionDisplay &display, const QObject *source)
     m_condition->setPlainText(display.condition);
     m_windSpeed->setPlainText(display.windSpeed);
     m_wind->setPlainText(display.wind);
-    m_rainRisk->setPlainText(display.rainRisk);
+    placeRainRisk(display.rainRisk);
     if (m_arrow)
         m_arrow->setRotation(display.windDirectionDeg);
+}
+
+void SessionZoomView::placeRainRisk(const QString &text)
+{
+    // Between the condition (one or two lines) and the wind speed; a long translation gets a
+    // smaller size rather than running into the wind.
+    const double top = m_condition->y() + textInkRect(m_condition).bottom() + kTextGap;
+    const double room = m_windSpeed->y() + textInkRect(m_windSpeed).top() - kTextGap - top;
+    m_rainRisk->setPlainText(text);
+    for (int px = kRainRiskPx; px >= kRainRiskSmallestPx; --px) {
+        m_rainRisk->setFont(Fonts::light(px));
+        if (textInkRect(m_rainRisk).height() <= room)
+            break;
+    }
+    m_rainRisk->setY(top - textInkRect(m_rainRisk).top());
 }
 
 void SessionZoomView::setWeatherImage(const QImage &image)

@@ -57,6 +57,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    void placeRainRisk(const QString &text);
+
     QGraphicsTextItem *m_sessionName;
     QGraphicsTextItem *m_temperature;
     QGraphicsTextItem *m_condition;

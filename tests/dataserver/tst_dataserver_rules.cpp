@@ -566,6 +566,19 @@ private slots:
         const ForecastPlace unknown = forecastPlaceFor("place/Norway/Oslo/Oslo/", season);
         QCOMPARE(unknown.offsetMinutes, 0);
     }
+    void forecastRevisionsGiveOtherFixedWeather()
+    {
+        ForecastPlace assen = forecastPlaceFor("place/Netherlands/Drenthe/Assen/", seasonPlaces(bundledSeason()));
+        const QDateTime now(QDate(2015, 6, 24), QTime(10, 0), Qt::UTC);
+        const QByteArray own = forecastDocument(assen, ForecastKind::Day, now);
+        QCOMPARE(forecastSeed(assen.placePath, 0), placeSeed(assen.placePath));
+        assen.revision = 5;
+        const QByteArray revised = forecastDocument(assen, ForecastKind::Day, now);
+        QCOMPARE(forecastDocument(assen, ForecastKind::Day, now), revised);
+        QVERIFY(revised != own);
+        // The same periods, only the weather differs.
+        QCOMPARE(revised.count("<time "), own.count("<time "));
+    }
 };
 
 QTEST_GUILESS_MAIN(DataServerRules)

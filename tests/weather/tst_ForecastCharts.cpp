@@ -438,6 +438,40 @@ private slots:
         QCOMPARE(textOf(&host.view, "rainRisk_txt"), zoom);
     }
 
+    void zoomRainRiskStaysBetweenConditionAndWind_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("rainRisk");
+        QTest::newRow("short") << "Fair" << "Rain risk 0%";
+        QTest::newRow("two lines each") << "Heavy rain showers and thunder"
+                                        << "Rain risk 40%, up from 20% at the previous forecast";
+        QTest::newRow("a long translation")
+            << "Heavy sleet showers and thunder"
+            << "Risque de pluie 100 %, en hausse par rapport aux 20 % de la prévision précédente";
+    }
+    void zoomRainRiskStaysBetweenConditionAndWind()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, rainRisk);
+        SessionZoomView view;
+        SessionDisplay display;
+        display.sessionName = QStringLiteral("Race");
+        display.temperature = QStringLiteral("21°C");
+        display.condition = condition;
+        display.windSpeed = QStringLiteral("8.8m/s");
+        display.wind = QStringLiteral("Fresh breeze");
+        display.rainRisk = rainRisk;
+        view.fill(display, nullptr);
+        const auto ink = [&](const QString &name) {
+            QGraphicsItem *item = namedChild(&view, name);
+            return item->mapRectToParent(textInkRect(item));
+        };
+        QCOMPARE(textOf(&view, "rainRisk_txt"), rainRisk);
+        for (const QString other : {"condition_txt", "windspeed_txt", "temperature_txt"})
+            QVERIFY2(!ink("rainRisk_txt").intersects(ink(other)), qPrintable(other));
+        QVERIFY(ink("rainRisk_txt").right() <= SessionZoomView::kWidth);
+    }
+
     void notAvailableSessionShowsNoRainRisk()
     {
         ChartRoot r;
