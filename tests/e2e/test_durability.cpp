@@ -90,7 +90,9 @@ bool groupWhole(const QMap<QString, StoreValue> &values, const QStringList &grou
 const QStringList kSeasonCache{QStringLiteral("raceDataCacheTime"), QStringLiteral("raceDataCache"),
                                QStringLiteral("raceDataCacheServer")};
 const QStringList kForecastCache{QStringLiteral("forecastCacheTime"), QStringLiteral("dayforecastCache"),
-                                 QStringLiteral("hourforecastCache")};
+                                 QStringLiteral("hourforecastCache"), QStringLiteral("forecastCachePlace"),
+                                 QStringLiteral("previousDayforecastCache"),
+                                 QStringLiteral("previousHourforecastCache")};
 
 /// What a killed first start left, in words for the figures.
 QString stateName(bool fileExists, const QMap<QString, StoreValue> &values)
@@ -243,7 +245,8 @@ void DurabilityTest::killedDuringFirstStart()
             if ((it.value().kind == StoreValue::Kind::Text || it.value().kind == StoreValue::Kind::Bool
                  || it.key() == QLatin1String("raceDataCache")) && !earlierStep && !ownValue)
                 QVERIFY2(it.value().value == expected.value, qPrintable(it.key()));
-            if (it.value().kind == StoreValue::Kind::Xml)
+            // A document comes whole; an empty one stands for none (no previous forecast).
+            if (it.value().kind == StoreValue::Kind::Xml && !it.value().toText().isEmpty())
                 QVERIFY2(it.value().toText().trimmed().endsWith(QLatin1Char('>')), qPrintable(it.key()));
         }
         QVERIFY(groupWhole(values, kSeasonCache));
