@@ -137,6 +137,11 @@ void sessionForecast::computeRainRisks()
                                          document.rainFlags(), m_sessionStart, m_sessionEnd);
 }
 
+Translate sessionForecast::translator() const
+{
+    return [this](const QString &english) { return m_root._(english); };
+}
+
 QString sessionForecast::errorText() const
 {
     return m_errorText ? m_errorText->toPlainText() : QString();
@@ -147,7 +152,7 @@ QString sessionForecast::notAvailableMessage() const
     if (!m_match.lastStart)
         return noForecastText(m_sessionName);
     const int days = daysUntilForecast(m_sessionStart, *m_match.lastStart);
-    return notAvailableText([this](const QString &text) { return m_root._(text); },
+    return notAvailableText(translator(),
                             m_sessionName, days);
 }
 
@@ -160,8 +165,7 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     m_display.windSpeed = m_root.unit(QStringLiteral("windspeed"), period.windSpeedMps).toString();
     m_display.wind = m_root._(period.windSpeedName);
     m_display.windDirectionDeg = parseDecimal(period.windDirectionDeg);
-    m_display.rainRisk = rainRiskSentence([this](const QString &english) { return m_root._(english); },
-                                          m_rainRisk, m_previousRainRisk);
+    m_display.rainRisk = rainRiskSentence(translator(), m_rainRisk, m_previousRainRisk);
     m_imageAddress = QUrl(m_root.dataServerBase().toString() + weatherImagePath(period.symbolName));
 
     QLinearGradient shade(0, 0, 0, kHeight);
@@ -234,7 +238,7 @@ void sessionForecast::buildRainRisk()
     row->setPos(0, kRainRiskTop);
     QGraphicsTextItem *text = namedText(
         QStringLiteral("rainRisk_txt"),
-        rainRiskLabel([this](const QString &english) { return m_root._(english); }, *m_rainRisk),
+        rainRiskLabel(translator(), *m_rainRisk),
         Fonts::regular(14), Qt::white, row);
     const QRectF ink = textInkRect(text);
     constexpr double arrowSize = 11, gap = 3;
@@ -285,7 +289,9 @@ void sessionForecast::showNotAvailable(const QString &text, bool tappable)
 {
     m_state = State::NotAvailable;
     m_tappable = tappable;
-    m_rainRisk = m_previousRainRisk = std::nullopt;   // nothing of it is shown
+    // Not even the enlarged view a failed chart still opens tells a rain risk.
+    m_rainRisk = m_previousRainRisk = std::nullopt;
+    m_display.rainRisk.clear();
     if (m_chart)
         m_chart->deleteLater();
     m_chart = nullptr;
