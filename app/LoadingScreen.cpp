@@ -2,6 +2,7 @@
 
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
+#include "app/base/TextStyles.h"
 
 #include <QBrush>
 #include <QGraphicsRectItem>
@@ -42,7 +43,7 @@ LoadingScreen::LoadingScreen(int stageWidth, int stageHeight, QGraphicsItem *par
     setItemName(m_bar, QStringLiteral("loadBar"));
     m_bar->setPos(track->pos());
     m_bar->setPen(Qt::NoPen);
-    m_bar->setBrush(QColor(0x33B5E5));
+    m_bar->setBrush(kHoloBlue);
     m_bar->setTransformOriginPoint(0, 0);
     setProgress(0);
 

@@ -2,6 +2,7 @@
 
 #include "app/ViewportRules.h"
 #include "app/base/AppRoot.h"
+#include "app/base/TextStyles.h"
 #include "platform/Tween.h"
 
 #include <QGraphicsScene>
@@ -39,7 +40,7 @@ public:
     {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x33B5E5));
+        painter->setBrush(kHoloBlue);
         painter->drawRoundedRect(boundingRect(), 2, 2);
     }
 };

@@ -12,7 +12,6 @@ namespace brisquel {
 
 namespace {
 
-const QColor kAccent(0x33B5E5);
 constexpr qreal kButtonHeightPx = 52;
 
 /// A flat button of the prompt: its caption over a tap area.
@@ -21,7 +20,7 @@ void addPromptButton(const QString &name, const QString &caption, const QRectF &
 {
     auto *button = new TapArea(name, rect, TapLimits{300, 30, 30},
                                [onTap = std::move(onTap)](const QPointF &, const QPointF &) { onTap(); }, parent);
-    auto *text = createTextItem(caption, Fonts::regular(15), caption == QLatin1String("Rate now") ? kAccent : Qt::white,
+    auto *text = createTextItem(caption, Fonts::regular(15), caption == QLatin1String("Rate now") ? kHoloBlue : Qt::white,
                                 button);
     setTextBlock(text, rect.width(), Qt::AlignHCenter);
     text->setPos(rect.x(), rect.y() + (rect.height() - text->boundingRect().height()) / 2);
@@ -57,7 +56,7 @@ QRectF RatePrompt::boundingRect() const
 void RatePrompt::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
 {
     p->fillRect(boundingRect(), QColor(0x282828));
-    p->fillRect(QRectF(0, 0, kWidthPx, 2), kAccent);
+    p->fillRect(QRectF(0, 0, kWidthPx, 2), kHoloBlue);
     const qreal y = kHeightPx - kButtonHeightPx;
     p->fillRect(QRectF(0, y, kWidthPx, 1), QColor(255, 255, 255, 38));
     for (int i = 1; i < 3; ++i)
@@ -82,7 +81,7 @@ QRectF ShareOverlay::boundingRect() const
 void ShareOverlay::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
 {
     p->fillRect(boundingRect(), QColor(0x11, 0x11, 0x11, 230));
-    p->fillRect(QRectF(0, 0, 480, 2), kAccent);
+    p->fillRect(QRectF(0, 0, 480, 2), kHoloBlue);
     p->drawImage(QRectF(16, 8, 56, 56), drawBrisquelLogo(112));
 }
 

@@ -5,6 +5,7 @@
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
+#include "app/base/TextStyles.h"
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "schedule/ui/PanelRules.h"
@@ -21,7 +22,6 @@ namespace brisquel {
 namespace {
 
 constexpr qreal kEntryHeightPx = kMenuEntryPitch;
-const QColor kHoloBlue(0x33B5E5);
 
 } // namespace
 

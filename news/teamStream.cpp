@@ -34,7 +34,6 @@ constexpr qreal kOptionWidthPx = 120;
 constexpr qreal kLoadBarY = 200;
 /// Above the panels and the header, below the menu and dialogs.
 constexpr qreal kIndicatorZ = 15;
-const QColor kAccent(0x33B5E5);
 
 /// Row taps: at most 300 ms, at most 30 px up or down.
 constexpr TapLimits kRowTap{300, std::numeric_limits<qreal>::infinity(), 30};
@@ -111,7 +110,7 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0x22, 0x22, 0x22, 230));
         p->drawEllipse(boundingRect());
-        p->setPen(QPen(kAccent, 3, Qt::SolidLine, Qt::RoundCap));
+        p->setPen(QPen(kHoloBlue, 3, Qt::SolidLine, Qt::RoundCap));
         p->drawArc(boundingRect().adjusted(9, 9, -9, -9), 90 * 16, 270 * 16);
     }
 };
@@ -130,7 +129,7 @@ public:
         m_picture = new QGraphicsPixmapItem(this);
         m_picture->setTransformationMode(Qt::SmoothTransformation);
         m_picture->setData(0, QStringLiteral("profileImg"));
-        auto *user = createTextItem(m.user, Fonts::mediumItalic(15), kAccent, this);
+        auto *user = createTextItem(m.user, Fonts::mediumItalic(15), kHoloBlue, this);
         user->setObjectName(QStringLiteral("user_txt"));
         user->setPos(kTextX, 4);
         m_time = createTextItem(QString(), Fonts::light(11), QColor(0x999999), this);
@@ -224,7 +223,7 @@ private:
             p->fillRect(boundingRect(), QColor(0x10, 0x10, 0x10, 250));
             for (int i = 1; i < 4; ++i)
                 p->fillRect(QRectF(i * kOptionWidthPx, 14, 1, kRowPitchPx - 28), QColor(255, 255, 255, 40));
-            p->fillRect(QRectF(0, kRowPitchPx - 2, kWidthPx, 2), kAccent);
+            p->fillRect(QRectF(0, kRowPitchPx - 2, kWidthPx, 2), kHoloBlue);
         }
     };
 

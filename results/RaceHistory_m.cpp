@@ -34,7 +34,6 @@ constexpr qreal kNoHistoryY = 140;
 constexpr qreal kRiderX = 56;
 constexpr qreal kTimeX = 300;
 constexpr qreal kDnfX = 420;
-const QColor kHoloBlue(0x33B5E5);
 
 /// Released no later than 350 ms after the press, at most 30 px up or down.
 constexpr TapLimits kButtonTap{350, std::numeric_limits<qreal>::infinity(), 30};

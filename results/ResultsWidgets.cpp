@@ -60,7 +60,7 @@ void TapBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
     band.setColorAt(0, QColor(0, 153, 204, m_pressed ? 140 : 90));
     band.setColorAt(1, QColor(0, 153, 204, m_pressed ? 90 : 40));
     painter->fillRect(m_rect, band);
-    painter->fillRect(QRectF(m_rect.left(), m_rect.bottom() - 2, m_rect.width(), 2), QColor(0x33B5E5));
+    painter->fillRect(QRectF(m_rect.left(), m_rect.bottom() - 2, m_rect.width(), 2), kHoloBlue);
 }
 
 void TapBar::mousePressEvent(QGraphicsSceneMouseEvent *event)

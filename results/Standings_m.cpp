@@ -107,10 +107,9 @@ void Standings_m::display_drivers(const QString &raceClass)
     header->setBrush(QColor(255, 255, 255, 20));
     header->setPos(0, kHeaderY);
     const QFont headerFont = Fonts::regular(14);
-    const QColor blue(0x33B5E5);
-    namedText(m_root._(QStringLiteral("Pos")), headerFont, blue, header, QStringLiteral("posHeader"), 10, 6);
-    namedText(m_root._(QStringLiteral("Rider")), headerFont, blue, header, QStringLiteral("riderHeader"), kDriverX, 6);
-    namedText(m_root._(QStringLiteral("Points")), headerFont, blue, header, QStringLiteral("pointsHeader"), kPointsX, 6);
+    namedText(m_root._(QStringLiteral("Pos")), headerFont, kHoloBlue, header, QStringLiteral("posHeader"), 10, 6);
+    namedText(m_root._(QStringLiteral("Rider")), headerFont, kHoloBlue, header, QStringLiteral("riderHeader"), kDriverX, 6);
+    namedText(m_root._(QStringLiteral("Points")), headerFont, kHoloBlue, header, QStringLiteral("pointsHeader"), kPointsX, 6);
 
     // The rows are drawn once and shown as tiles, so that scrolling moves a few pictures.
     const QJsonArray table = QJsonDocument::fromJson(m_queue->content(raceClass)).array();

@@ -44,7 +44,6 @@ constexpr qreal kTopThreeHeightPx = 128;
 constexpr qreal kRecordsHeightPx = 124;
 constexpr qreal kBoxGapPx = 4;
 constexpr qreal kDrawingWidthPx = 470;
-const QColor kHoloBlue(0x33B5E5);
 const QColor kCaption(0x999999);
 const QColor kValue(0xeeeeee);
 

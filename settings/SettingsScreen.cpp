@@ -21,7 +21,6 @@ namespace brisquel {
 
 namespace {
 
-const QColor kAccent(0x33B5E5);
 const QColor kBackground(0x161616);
 const QColor kHeaderBand(0x333333);
 const QColor kDivider(0x2a2a2a);
@@ -84,7 +83,7 @@ public:
         tick.moveTo(8, 15);
         tick.lineTo(13, 21);
         tick.lineTo(27, 3);
-        p->setPen(QPen(kAccent, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p->setPen(QPen(kHoloBlue, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p->drawPath(tick);
     }
 
@@ -166,10 +165,10 @@ void SettingsScreen::buildHeader()
 
 qreal SettingsScreen::addSectionTitle(QGraphicsItem *content, const QString &title, qreal y)
 {
-    addText(title, Fonts::regular(15), kAccent, kMarginPx, y, content);
+    addText(title, Fonts::regular(15), kHoloBlue, kMarginPx, y, content);
     auto *rule = new QGraphicsRectItem(kMarginPx - 8, y + kTitleHeightPx - 4, m_stage.width() - 2 * (kMarginPx - 8), 1.5,
                                        content);
-    rule->setBrush(kAccent);
+    rule->setBrush(kHoloBlue);
     rule->setPen(Qt::NoPen);
     return y + kTitleHeightPx;
 }

@@ -1,6 +1,7 @@
 #include "weather/ForecastView.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/TextStyles.h"
 #include "app/base/Tiles.h"
 #include "weather/Forecast.h"
 
@@ -168,7 +169,7 @@ QGraphicsObject *windVane(QGraphicsItem *parent, double diameter)
     head.closeSubpath();
     auto *shape = new QGraphicsPathItem(head, arrow);
     shape->setPen(Qt::NoPen);
-    shape->setBrush(QColor(0x33B5E5));
+    shape->setBrush(kHoloBlue);
     return vane;
 }
 

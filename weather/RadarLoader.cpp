@@ -42,7 +42,7 @@ public:
         shade.setColorAt(0, QColor(0x3a3a3a));
         shade.setColorAt(1, QColor(0x262626));
         painter->fillRect(boundingRect(), shade);
-        painter->fillRect(QRectF(0, kBarHeightPx - 2, m_width, 2), QColor(0x33b5e5));
+        painter->fillRect(QRectF(0, kBarHeightPx - 2, m_width, 2), kHoloBlue);
     }
 
 protected:

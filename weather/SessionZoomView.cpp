@@ -23,7 +23,6 @@ constexpr int kRainRiskSmallestPx = 10;
 constexpr double kTextGap = 2;
 const QColor kSecondary(0x999999);
 const QColor kLight(0xCCCCCC);
-const QColor kAccent(0x33B5E5);
 
 QGraphicsTextItem *namedText(const QString &name, const QFont &font, const QColor &colour,
                              QGraphicsItem *parent, const QPointF &pos)
@@ -77,7 +76,7 @@ void SessionZoomView::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     shade.setColorAt(0, QColor(0x2A2A2A));
     shade.setColorAt(1, QColor(0x141414));
     painter->fillRect(boundingRect(), shade);
-    painter->fillRect(QRectF(0, 0, kWidth, 2), kAccent);
+    painter->fillRect(QRectF(0, 0, kWidth, 2), kHoloBlue);
     painter->setPen(QColor(255, 255, 255, 30));
     painter->drawLine(QPointF(290.5, 36), QPointF(290.5, kHeight - 12));
 }

@@ -1,6 +1,7 @@
 #include "weather/hourForecaster.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/TextStyles.h"
 #include "history/lineChart.h"
 #include "weather/ForecastView.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr double kFullScaleMm = 10;   // rain that fills the chart's height
 constexpr double kPlotLeft = 27;      // left edge of the first block and of the curve
 constexpr double kBarLayerTop = 2;
-const QColor kSeparator(0x33B5E5);
 const QColor kDrop(Qt::white);
 
 } // namespace
@@ -97,9 +97,9 @@ QGraphicsItem *hourForecaster::drawBlock(QGraphicsItem *bars, int j, const Forec
         filledRect(bars, QRectF(x + 2, m_height - maxHeight, width - 3, maxHeight),
                    hourMaxColour(rain, *max), 0.4);
     }
-    fadingLine(bars, x + width, 1, m_height, kSeparator, 0, 0.5);
+    fadingLine(bars, x + width, 1, m_height, kHoloBlue, 0, 0.5);
     if (newDay)
-        fadingLine(bars, x, 1, m_height, kSeparator, 0.1, 1);
+        fadingLine(bars, x, 1, m_height, kHoloBlue, 0.1, 1);
     if (rain > 0) {
         auto *drop = waterDrop(bars, QSizeF(7, 11.5), kDrop);
         drop->setPos(x + width / 2, m_height - 23);

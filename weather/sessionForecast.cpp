@@ -252,7 +252,7 @@ void sessionForecast::buildRainRisk()
         right -= arrowSize * 0.8 + gap;
     }
     text->setPos(right - ink.right(), 0);
-    QGraphicsItem *drop = waterDrop(row, QSizeF(7, 11), QColor(0x33B5E5));
+    QGraphicsItem *drop = waterDrop(row, QSizeF(7, 11), kHoloBlue);
     drop->setOpacity(0.8);
     drop->setPos(right - ink.width() - gap - 4, (ink.top() + ink.bottom() - 11) / 2);
 }

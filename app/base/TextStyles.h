@@ -9,6 +9,9 @@ class QGraphicsTextItem;
 
 namespace brisquel {
 
+/// Holo Dark's accent: the blue of selections, underlines, bars and highlighted texts.
+inline const QColor kHoloBlue{0x33B5E5};
+
 /// A text format shared by several screens: face, size, colour, alignment and spacing. apply()
 /// gives a text item this look; the item keeps its own text. Apply it after the text is set:
 /// the line spacing is held by the text's paragraphs.

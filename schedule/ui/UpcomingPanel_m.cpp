@@ -43,7 +43,6 @@ constexpr qreal kTitleBarWidthPx = 474;
 constexpr qreal kWeekChartGapPx = 5;
 constexpr qreal kWeekChartHeightPx = 225;
 const QPointF kZoomPos(0, 280);
-const QColor kHoloBlue(0x33B5E5);
 const QColor kStaleNoteColour(0xFFBB33); // Holo's light orange: old news, not an error
 
 const char *const kTimeFields[] = {"fp1_txt", "fp2_txt", "fp3_txt", "fp4_txt",

@@ -3,6 +3,7 @@
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
 #include "app/base/ScreenHelpers.h"
+#include "app/base/TextStyles.h"
 #include "schedule/ui/PanelText.h"
 
 #include <QGraphicsPixmapItem>
@@ -21,9 +22,8 @@ QImage drawBrisquelLogo(int sizePx)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(sizePx / 48.0, sizePx / 48.0);
-    const QColor blue(0x33B5E5);
     // Tyre and rim.
-    p.setPen(QPen(blue, 5));
+    p.setPen(QPen(kHoloBlue, 5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(24, 24), 20, 20);
     p.setPen(QPen(QColor(0x0099CC), 2));
