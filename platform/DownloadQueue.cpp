@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -325,18 +324,19 @@ void DownloadQueue::release(Item &item)
 void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
 {
     QString failure = replyFailure(reply);
-    const QByteArray body = failure.isEmpty() ? reply->read(item.maxBytes + 1) : QByteArray();
-    if (body.size() > item.maxBytes)
+    // Read whole once it is known to fit: a read of up to the cap would reserve the cap.
+    if (failure.isEmpty() && reply->bytesAvailable() > item.maxBytes)
         failure = QStringLiteral("larger than %1 bytes").arg(item.maxBytes);
+    const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
     release(item);
     if (!failure.isEmpty()) {
         fail(item, failure);
         return;
     }
     if (item.kind == Kind::Xml) {
-        QDomDocument document;
+        // Its reader builds what it needs; here it is only checked.
         XmlReadError error;
-        if (!readXmlDocument(body, document, &error)) {
+        if (!isReadableXml(body, &error)) {
             fail(item, QStringLiteral("not XML (line %1: %2)").arg(error.line).arg(error.message));
             return;
         }

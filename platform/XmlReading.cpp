@@ -49,6 +49,12 @@ bool readDocument(const Input &input, QDomDocument &document, XmlReadError *erro
 
 } // namespace
 
+bool isReadableXml(const QByteArray &data, XmlReadError *error)
+{
+    QXmlStreamReader reader(data);
+    return checkNesting(reader, error);
+}
+
 bool readXmlDocument(const QByteArray &data, QDomDocument &document, XmlReadError *error)
 {
     return readDocument(data, document, error);

@@ -22,6 +22,8 @@ struct XmlReadError {
 /// text and nesting deeper than kMaxXmlDepth, so that the DOM is built only for what can be read
 /// at once. On refusal `document` is left empty and `error` (when given) says why.
 bool readXmlDocument(const QByteArray &data, QDomDocument &document, XmlReadError *error = nullptr);
+/// The same checks without building a tree: well-formed and nested at most kMaxXmlDepth deep.
+bool isReadableXml(const QByteArray &data, XmlReadError *error = nullptr);
 bool readXmlDocument(const QString &text, QDomDocument &document, XmlReadError *error = nullptr);
 
 } // namespace brisquel

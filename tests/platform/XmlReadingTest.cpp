@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("not closed") << "<weatherdata><forecast>" << false << "";
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("two roots") << "<a/><b/>" << false << "";
+        QTest::newRow("undeclared entity") << "<a>&nbsp;</a>" << false << "";
+        QTest::newRow("declared entity") << "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" << true << "";
     }
     void refusesWhatCannotBeReadAtOnce()
     {
@@ -48,6 +50,10 @@ private slots:
             QCOMPARE(error.message.isEmpty(), read);
             QVERIFY2(error.message.contains(reason), qPrintable(error.message));
         }
+        // The check alone, for readers that build their own tree, says the same.
+        XmlReadError error;
+        QCOMPARE(isReadableXml(text.toUtf8(), &error), read);
+        QVERIFY2(error.message.contains(reason), qPrintable(error.message));
     }
 
     void refusalSaysWhere()
