@@ -1,8 +1,11 @@
 #include "app/base/TextStyles.h"
 
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 
+#include <QBrush>
 #include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -47,6 +50,17 @@ QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const 
     item->setFont(font);
     item->setDefaultTextColor(color);
     item->setPlainText(text);
+    return item;
+}
+
+QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &text, const QFont &font,
+                                          const QColor &color, QGraphicsItem *parent)
+{
+    auto *item = new QGraphicsSimpleTextItem(parent);
+    setItemName(item, name);
+    item->setFont(font);
+    item->setBrush(color);
+    item->setText(text);
     return item;
 }
 

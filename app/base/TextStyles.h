@@ -5,6 +5,7 @@
 #include <QString>
 
 class QGraphicsItem;
+class QGraphicsSimpleTextItem;
 class QGraphicsTextItem;
 
 namespace brisquel {
@@ -37,6 +38,12 @@ TextStyle narrowFormat(int pixelSize = 16);
 /// A text item sized to its content (no document margin), in the given face and colour.
 QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
                                   QGraphicsItem *parent = nullptr);
+
+/// A single-line label named `name` (found by automation through its item name): far lighter
+/// than a text item, which carries a whole document. The font is set before the text, so that
+/// the line is laid out once.
+QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &text, const QFont &font,
+                                          const QColor &color, QGraphicsItem *parent = nullptr);
 
 /// Gives a text item a fixed width with its lines aligned inside it (centred, right, ...).
 void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignment);

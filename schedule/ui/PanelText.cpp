@@ -13,9 +13,6 @@ qreal textWidthPx(const QString &text, const QFont &font)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-namespace {
-
-/// `font` at the largest size from `startPx` down at which `text` fits `maxWidthPx`.
 QFont fittedFont(const QString &text, QFont font, int startPx, qreal maxWidthPx)
 {
     font.setPixelSize(shrinkToFit(startPx, maxWidthPx, [&](int size) {
@@ -25,8 +22,6 @@ QFont fittedFont(const QString &text, QFont font, int startPx, qreal maxWidthPx)
     }));
     return font;
 }
-
-} // namespace
 
 QGraphicsTextItem *fittedText(const QString &text, QFont font, int startPx, qreal maxWidthPx,
                               const QColor &colour, QGraphicsItem *parent)

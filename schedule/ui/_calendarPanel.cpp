@@ -2,15 +2,15 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
+#include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
 #include "schedule/EventTimes.h"
 #include "schedule/ui/PanelRules.h"
 #include "schedule/ui/PanelText.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsTextItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -27,6 +27,7 @@ constexpr qreal kGradientWidthPx = 480;
 constexpr int kNameStartPx = 24;
 constexpr qreal kNameMaxWidthPx = 408;
 constexpr qreal kTextX = 64;
+constexpr qreal kRoundWidthPx = 60;
 const QPointF kFlagPos(1, -10);
 
 QString flagItemName(int index)
@@ -44,11 +45,36 @@ QString weekendDayText(const AppRoot &root, const QString &day, const QString &t
     return dayLabel(shown, root.dayNamesFull(), root.monthNamesFull());
 }
 
-QGraphicsTextItem *namedText(QGraphicsTextItem *field, const char *name, qreal x, qreal y)
+/// A tile's label at (x, y).
+void label(const char *name, const QString &text, const QFont &font, const QColor &colour, qreal x, qreal y,
+           QGraphicsItem *tile)
 {
-    field->setObjectName(QString::fromLatin1(name));
-    field->setPos(x, y);
-    return field;
+    createSimpleText(QString::fromLatin1(name), text, font, colour, tile)->setPos(x, y);
+}
+
+/// The round number, centred in a field of its own width: the field is what it occupies.
+class RoundLabel : public QGraphicsSimpleTextItem {
+public:
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+
+    QRectF boundingRect() const override
+    {
+        return {0, 0, kRoundWidthPx, QGraphicsSimpleTextItem::boundingRect().height()};
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->translate((kRoundWidthPx - QGraphicsSimpleTextItem::boundingRect().width()) / 2, 0);
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
+
+/// The shared narrow style in the thin face of large numbers, its letter spacing kept.
+QFont roundFont()
+{
+    const QFont narrow = narrowFormat(32).font;
+    QFont font = Fonts::thin(32);
+    font.setLetterSpacing(narrow.letterSpacingType(), narrow.letterSpacing());
+    return font;
 }
 
 } // namespace
@@ -112,6 +138,7 @@ void _calendarPanel::build()
         return;
     prepareGeometryChange();
     const QFont nameFont = italicText(kNameStartPx).font;
+    const QFont rangeFont = Fonts::light(13), moreInfoFont = Fonts::light(11), round = roundFont();
     const QString moreInfo = m_root._(QStringLiteral("press for more details"));
     for (int i = 0; i < m_data.weekendCount(); ++i) {
         const RaceWeekend w = m_data.weekend(i);
@@ -119,23 +146,19 @@ void _calendarPanel::build()
         const int offset = w.offsetMinutes();
         const QString range = weekendDayText(m_root, w.session1Start, w.fp1, offset)
             + QStringLiteral(" - ") + weekendDayText(m_root, w.session3Start, w.rac, offset);
-        namedText(createTextItem(range, Fonts::light(13), QColor(0xdddddd), tile),
-                  "raceweekend_txt", kTextX + 2, 3);
-        namedText(fittedText(w.gpname.toUpper(), nameFont, kNameStartPx, kNameMaxWidthPx,
-                             Qt::white, tile),
-                  "countryName_txt", kTextX, 17);
-        namedText(fittedText(w.circuit.toUpper(), nameFont, kNameStartPx, kNameMaxWidthPx,
-                             QColor(0xeeeeee), tile),
-                  "trackName_txt", kTextX, kLowerBandY + 1);
-        namedText(createTextItem(moreInfo, Fonts::light(11), QColor(0xbbbbbb), tile), "moreInfo",
-                  kTextX + 2, kLowerBandY + 29);
-        // The shared narrow style in the thin face of large numbers, its letter spacing kept.
-        TextStyle round = narrowFormat(32);
-        const QFont narrow = round.font;
-        round.font = Fonts::thin(32);
-        round.font.setLetterSpacing(narrow.letterSpacingType(), narrow.letterSpacing());
-        auto *gpNo = namedText(round.create(w.gpno, tile), "GPNo_txt", 0, 38);
-        setTextBlock(gpNo, 60, Qt::AlignHCenter);
+        label("raceweekend_txt", range, rangeFont, QColor(0xdddddd), kTextX + 2, 3, tile);
+        const QString country = w.gpname.toUpper(), track = w.circuit.toUpper();
+        label("countryName_txt", country, fittedFont(country, nameFont, kNameStartPx, kNameMaxWidthPx),
+              Qt::white, kTextX, 17, tile);
+        label("trackName_txt", track, fittedFont(track, nameFont, kNameStartPx, kNameMaxWidthPx),
+              QColor(0xeeeeee), kTextX, kLowerBandY + 1, tile);
+        label("moreInfo", moreInfo, moreInfoFont, QColor(0xbbbbbb), kTextX + 2, kLowerBandY + 29, tile);
+        auto *gpNo = new RoundLabel(tile);
+        setItemName(gpNo, QStringLiteral("GPNo_txt"));
+        gpNo->setFont(round);
+        gpNo->setBrush(Qt::white);
+        gpNo->setText(w.gpno);
+        gpNo->setPos(0, 38);
         m_tiles.append(tile);
     }
     requestFlags();
@@ -145,6 +168,8 @@ void _calendarPanel::requestFlags()
 {
     m_flags = new DownloadQueue(QStringLiteral("calendarFlags"), this);
     connect(m_flags, &DownloadQueue::itemCompleted, this, &_calendarPanel::placeFlag);
+    // A placed flag holds a pixmap of its own: the downloaded files and images are let go of.
+    connect(m_flags, &DownloadQueue::completed, m_flags, &DownloadQueue::empty);
     bool any = false;
     for (int i = 0; i < m_data.weekendCount(); ++i) {
         const RaceWeekend w = m_data.weekend(i);

@@ -5,6 +5,7 @@
 #include "app/HeaderButtons.h"
 #include "app/MainViewport.h"
 #include "app/SlideMenu.h"
+#include "app/base/ItemNames.h"
 #include "app/base/ScreenHelpers.h"
 #include "platform/DownloadQueue.h"
 #include "platform/ScrollViewport.h"
@@ -20,6 +21,7 @@
 #include "weather/weekForecaster.h"
 
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QPointer>
 #include <QtTest>
@@ -48,21 +50,42 @@ QGraphicsRectItem *block(const QSizeF &size)
     return item;
 }
 
+/// The first item below `root` (depth first) with that item name, a text item or a plain one.
+QGraphicsItem *namedItem(const QGraphicsItem *root, const QString &name)
+{
+    for (QGraphicsItem *child : root->childItems()) {
+        if (itemName(child) == name)
+            return child;
+        if (QGraphicsItem *found = namedItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/// What a label says: a text item's plain text or a single-line label's text; empty otherwise.
+QString labelText(const QGraphicsItem *item)
+{
+    if (const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item))
+        return text->toPlainText();
+    if (const auto *simple = dynamic_cast<const QGraphicsSimpleTextItem *>(item))
+        return simple->text();
+    return {};
+}
+
 QString textOf(const QGraphicsItem *root, const QString &name)
 {
-    auto *field = qobject_cast<QGraphicsTextItem *>(findNamedItem(root, name));
-    return field ? field->toPlainText() : QStringLiteral("<missing %1>").arg(name);
+    const QGraphicsItem *field = namedItem(root, name);
+    return field ? labelText(field) : QStringLiteral("<missing %1>").arg(name);
 }
 
 /// Whether any two of the named text fields overlap (scene rectangles).
 QString overlappingTexts(const QGraphicsItem *root)
 {
-    QList<QGraphicsTextItem *> fields;
+    QList<QGraphicsItem *> fields;
     const std::function<void(const QGraphicsItem *)> collect = [&](const QGraphicsItem *item) {
         for (QGraphicsItem *child : item->childItems()) {
-            auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(child);
-            if (text && !text->toPlainText().isEmpty() && text->isVisible())
-                fields.append(text);
+            if (!labelText(child).isEmpty() && child->isVisible())
+                fields.append(child);
             collect(child);
         }
     };
@@ -72,7 +95,7 @@ QString overlappingTexts(const QGraphicsItem *root)
             const QRectF a = fields[i]->sceneBoundingRect().adjusted(0, 2, 0, -2);
             const QRectF b = fields[j]->sceneBoundingRect().adjusted(0, 2, 0, -2);
             if (a.intersects(b))
-                return fields[i]->toPlainText() + QStringLiteral(" / ") + fields[j]->toPlainText();
+                return labelText(fields[i]) + QStringLiteral(" / ") + labelText(fields[j]);
         }
     }
     return {};
@@ -519,9 +542,10 @@ void MainScreenComponents::calendarTilesAndFlags()
     QCOMPARE(textOf(tile, QStringLiteral("GPNo_txt")), QStringLiteral("2"));
     QCOMPARE(textOf(tile, QStringLiteral("moreInfo")), QStringLiteral("press for more details"));
     // The long name is reduced below 24 px to fit 408 px.
-    auto *longName = qobject_cast<QGraphicsTextItem *>(findNamedItem(calendar.tile(2), QStringLiteral("trackName_txt")));
+    auto *longName = dynamic_cast<QGraphicsSimpleTextItem *>(namedItem(calendar.tile(2), QStringLiteral("trackName_txt")));
+    QVERIFY(longName);
     QVERIFY(longName->font().pixelSize() < 24);
-    QVERIFY(textWidthPx(longName->toPlainText(), longName->font()) <= 408);
+    QVERIFY(textWidthPx(longName->text(), longName->font()) <= 408);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(overlappingTexts(calendar.tile(i)), QString());
 
