@@ -53,14 +53,20 @@ QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const 
     return item;
 }
 
-QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &text, const QFont &font,
-                                          const QColor &color, QGraphicsItem *parent)
+void setSimpleText(QGraphicsSimpleTextItem *item, const QString &name, const QString &text, const QFont &font,
+                   const QColor &color)
 {
-    auto *item = new QGraphicsSimpleTextItem(parent);
     setItemName(item, name);
     item->setFont(font);
     item->setBrush(color);
     item->setText(text);
+}
+
+QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &text, const QFont &font,
+                                          const QColor &color, QGraphicsItem *parent)
+{
+    auto *item = new QGraphicsSimpleTextItem(parent);
+    setSimpleText(item, name, text, font, color);
     return item;
 }
 

@@ -39,9 +39,11 @@ TextStyle narrowFormat(int pixelSize = 16);
 QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
                                   QGraphicsItem *parent = nullptr);
 
-/// A single-line label named `name` (found by automation through its item name): far lighter
-/// than a text item, which carries a whole document. The font is set before the text, so that
-/// the line is laid out once.
+/// Gives a single-line label its item name (which automation finds), look and text: the font
+/// before the text, so that the line is laid out once.
+void setSimpleText(QGraphicsSimpleTextItem *item, const QString &name, const QString &text, const QFont &font,
+                   const QColor &color);
+/// A new single-line label: far lighter than a text item, which carries a whole document.
 QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &text, const QFont &font,
                                           const QColor &color, QGraphicsItem *parent = nullptr);
 

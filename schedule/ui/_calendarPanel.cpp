@@ -2,7 +2,6 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Fonts.h"
-#include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
 #include "schedule/EventTimes.h"
@@ -154,10 +153,7 @@ void _calendarPanel::build()
               QColor(0xeeeeee), kTextX, kLowerBandY + 1, tile);
         label("moreInfo", moreInfo, moreInfoFont, QColor(0xbbbbbb), kTextX + 2, kLowerBandY + 29, tile);
         auto *gpNo = new RoundLabel(tile);
-        setItemName(gpNo, QStringLiteral("GPNo_txt"));
-        gpNo->setFont(round);
-        gpNo->setBrush(Qt::white);
-        gpNo->setText(w.gpno);
+        setSimpleText(gpNo, QStringLiteral("GPNo_txt"), w.gpno, round, Qt::white);
         gpNo->setPos(0, 38);
         m_tiles.append(tile);
     }
