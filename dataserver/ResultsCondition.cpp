@@ -6,7 +6,10 @@ namespace dataserver {
 
 namespace {
 
-constexpr int maxNesting = 32;
+// Parentheses and nots inside each other. The SQL written for each level opens two or three
+// parentheses of its own, and SQLite's parser refuses a statement past about a hundred open
+// symbols ("parser stack overflow"); the app's conditions nest one level at most.
+constexpr int maxNesting = 8;
 constexpr qint64 maxPadLength = 1000;
 constexpr int maxNumberDigits = 18;
 
@@ -303,33 +306,33 @@ private:
     {
         if (depth > maxNesting)
             return refuse(QStringLiteral("condition nested too deeply"));
-        auto left = conjunction(depth);
-        while (left && takeWord("or")) {
-            const auto right = conjunction(depth);
-            if (!right)
-                return std::nullopt;
-            left = joined(*left, QStringLiteral("OR"), *right);
-        }
-        return left;
+        return chain("or", [this, depth] { return conjunction(depth); });
     }
 
     std::optional<Piece> conjunction(int depth)
     {
-        auto left = negation(depth);
-        while (left && takeWord("and")) {
-            const auto right = negation(depth);
-            if (!right)
-                return std::nullopt;
-            left = joined(*left, QStringLiteral("AND"), *right);
-        }
-        return left;
+        return chain("and", [this, depth] { return negation(depth); });
     }
 
-    static Piece joined(const Piece &left, const QString &op, const Piece &right)
+    // Terms joined by one word, written as one flat list: SQLite's parser has room for about a
+    // hundred open parentheses, and a long list written as nested pairs would open one per term.
+    template<typename Term>
+    std::optional<Piece> chain(const char *word, Term term)
     {
+        auto first = term();
+        if (!first || !atWord(word))
+            return first;
+        QStringList sql{first->sql};
         Piece out;
-        out.sql = QStringLiteral("(%1 %2 %3)").arg(left.sql, op, right.sql);
-        out.binds = left.binds + right.binds;
+        out.binds = first->binds;
+        while (takeWord(word)) {
+            const auto next = term();
+            if (!next)
+                return std::nullopt;
+            sql.append(next->sql);
+            out.binds += next->binds;
+        }
+        out.sql = QLatin1Char('(') + sql.join(QLatin1Char(' ') + QString::fromLatin1(word).toUpper() + QLatin1Char(' ')) + QLatin1Char(')');
         return out;
     }
 
@@ -461,12 +464,14 @@ private:
         const auto subject = column();
         if (!subject)
             return std::nullopt;
-        const Token length = (take(Tok::Comma), take());
-        if (length.kind != Tok::Number || length.text.contains(QLatin1Char('.')) || length.text.toLongLong() < 0
-            || length.text.toLongLong() > maxPadLength)
+        const bool lengthFollows = take(Tok::Comma);
+        const Token length = take();
+        if (!lengthFollows || length.kind != Tok::Number || length.text.contains(QLatin1Char('.'))
+            || length.text.toLongLong() < 0 || length.text.toLongLong() > maxPadLength)
             return refuse(QStringLiteral("LPAD wants a length from 0 to %1").arg(maxPadLength));
-        const Token pad = (take(Tok::Comma), take());
-        if (pad.kind != Tok::String || !take(Tok::Close))
+        const bool padFollows = take(Tok::Comma);
+        const Token pad = take();
+        if (!padFollows || pad.kind != Tok::String || !take(Tok::Close))
             return refuse(QStringLiteral("LPAD wants a quoted padding and ')'"));
         const qint64 n = length.text.toLongLong();
         const QString x = subject->sql;

@@ -84,6 +84,16 @@ QByteArray sourceFile(const QString &relative)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Parentheses inside each other, each level an or of a term and an and: the nesting that
+// opens the most in the SQL written for it.
+QString nestedCondition(int levels)
+{
+    QString c;
+    for (int i = 0; i < levels; ++i)
+        c += QStringLiteral("(rider = 'x' or season = '2015' and ");
+    return c + QStringLiteral("rider = 'One FIRST'") + QString(levels, QLatin1Char(')'));
+}
+
 QString sharedResults()
 {
     return qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/../shared/data/results");
@@ -181,6 +191,24 @@ private slots:
         QCOMPARE(column(response, member), values);
     }
 
+    // Within the bounds, size and nesting do not stop a condition from running.
+    void largeConditionsRun_data()
+    {
+        QTest::addColumn<QString>("c");
+        QStringList terms(120, QStringLiteral("rider = 'One FIRST'"));
+        QTest::newRow("120 terms joined by or") << terms.join(" or ");
+        QTest::newRow("120 terms joined by and") << terms.join(" and ");
+        QTest::newRow("nested as deep as allowed") << nestedCondition(8);
+        QTest::newRow("nots as deep as allowed") << QString("not ").repeated(8) + "rider = 'One FIRST'";
+    }
+    void largeConditionsRun()
+    {
+        QFETCH(QString, c);
+        const Response response = ask("rider", "MGP_sessionResults", c);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(column(response, "rider"), QStringList{"One FIRST"});
+    }
+
     void membersAreNamedAsRequested()
     {
         const Response timeGap = ask("`timeGap`, `rider`", "`MGP_sessionResults`", "rider = 'One FIRST'");
@@ -240,6 +268,9 @@ private slots:
         row("cast to another type", "cast(pos as char) = '1'");
         row("LPAD too long", "LPAD(pos, 100000, '0') = '1'");
         row("nested too deeply", QString(40, QLatin1Char('(')) + "season = '2015'" + QString(40, QLatin1Char(')')));
+        row("and and or nested past the limit", nestedCondition(9));
+        row("nots past the limit", QString("not ").repeated(9) + "rider = 'One FIRST'");
+        row("LPAD without commas", "LPAD(pos 3 '0') = '001'");
         row("longer than 4 KB", "rider = '" + QString(4100, QLatin1Char('a')) + "'");
         row("empty condition", "  ");
         row("exotic character", "season = '2015' && 1");
