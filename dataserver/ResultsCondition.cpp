@@ -332,7 +332,8 @@ private:
             sql.append(next->sql);
             out.binds += next->binds;
         }
-        out.sql = QLatin1Char('(') + sql.join(QLatin1Char(' ') + QString::fromLatin1(word).toUpper() + QLatin1Char(' ')) + QLatin1Char(')');
+        out.sql = QLatin1Char('(') + sql.join(QStringLiteral(" %1 ").arg(QString::fromLatin1(word).toUpper()))
+                  + QLatin1Char(')');
         return out;
     }
 
