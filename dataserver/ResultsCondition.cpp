@@ -6,6 +6,12 @@ namespace dataserver {
 
 namespace {
 
+/// Where the reading stopped, in one pass: a token that holds "%1" stays as it was written.
+QString unexpectedAt(const QString &text, qsizetype at)
+{
+    return QStringLiteral("unexpected '%1' at %2").arg(text, QString::number(at));
+}
+
 // Parentheses and nots inside each other. The SQL written for each level opens two or three
 // parentheses of its own, and SQLite's parser refuses a statement past about a hundred open
 // symbols ("parser stack overflow"); the app's conditions nest one level at most.
@@ -100,7 +106,7 @@ private:
                 return true;
             }
         }
-        *error = QStringLiteral("unexpected '%1' at %2").arg(c).arg(m_at);
+        *error = unexpectedAt(c, m_at);
         return false;
     }
 
@@ -256,7 +262,7 @@ public:
             out.limit = count.text.toLongLong();
         }
         if (peek().kind != Tok::End)
-            return fail(error, QStringLiteral("unexpected '%1' at %2").arg(peek().text).arg(peek().at));
+            return fail(error, unexpectedAt(peek().text, peek().at));
         return out;
     }
 
@@ -299,7 +305,7 @@ private:
     QString unexpected() const
     {
         return peek().kind == Tok::End ? QStringLiteral("condition ends too early")
-                                       : QStringLiteral("unexpected '%1' at %2").arg(peek().text).arg(peek().at);
+                                       : unexpectedAt(peek().text, peek().at);
     }
 
     std::optional<Piece> expression(int depth)
@@ -450,7 +456,7 @@ private:
         const Token token = take();
         if (token.kind != Tok::Word && token.kind != Tok::Column)
             return refuse(token.kind == Tok::End ? QStringLiteral("condition ends too early")
-                                                 : QStringLiteral("unexpected '%1' at %2").arg(token.text).arg(token.at));
+                                                 : unexpectedAt(token.text, token.at));
         const auto known = knownColumn(token.text, m_columns);
         if (!known)
             return refuse(QStringLiteral("unknown column or word '%1'").arg(token.text));

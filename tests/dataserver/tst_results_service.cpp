@@ -63,12 +63,6 @@ QByteArray query(const QString &r, const QString &tb, const std::optional<QStrin
     return out;
 }
 
-QJsonValue parsed(const Response &response)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
-
 // The values of one member over the rows, in answer order.
 QStringList column(const Response &response, const QString &member)
 {
@@ -299,6 +293,15 @@ private slots:
         QCOMPARE(before.value("MGP_sessionResults"), qint64(fixture().value("MGP_sessionResults").size()));
     }
 
+    void refusalQuotesTheTokenAsWritten()
+    {
+        // A token that looks like a placeholder must not take the position into the message.
+        const Response response = ask("rider", "MGP_sessionResults", QStringLiteral("season = '2015' '%2'"));
+        QCOMPARE(response.status, 400);
+        const QString error = QJsonDocument::fromJson(response.body).object().value("error").toString();
+        QVERIFY2(error.contains(QStringLiteral("%2")), qPrintable(error));
+    }
+
     void otherQueryMistakesAreRefused()
     {
         QCOMPARE(m_service.answer("id=x&r=rider&tb=MGP_sessionResults", afterEverything).status, 400); // no t
@@ -374,7 +377,7 @@ private slots:
         // Race weather and the generated sessions' weather are plain numbers.
         const Response weather = ask("*", "MGP_weatherHistory", "season = '2010'");
         QCOMPARE(QJsonDocument::fromJson(weather.body).array().size(), 18 * 6);
-        for (const QString &member : {"airTemp", "groundTemp", "humidity"}) {
+        for (const QString member : {"airTemp", "groundTemp", "humidity"}) {
             for (const QString &value : column(weather, member)) {
                 bool ok = false;
                 QVERIFY2(value.toDouble(&ok) >= -30 && ok && value.toDouble() <= 100, qPrintable(member + value));
