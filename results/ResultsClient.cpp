@@ -1,8 +1,12 @@
 #include "results/ResultsClient.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace brisquel {
 
@@ -29,7 +33,7 @@ QString text(const QJsonValue &value)
     if (value.isString())
         return value.toString();
     if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return {};
 }
 
@@ -61,10 +65,15 @@ QUrl datasetUrl(const QUrl &base, const DatasetRequest &request)
 QList<ResultRow> readRows(const QByteArray &body)
 {
     QList<ResultRow> rows;
+    int cut = 0;
     const QJsonDocument document = QJsonDocument::fromJson(body);
     for (const QJsonValue &element : document.array()) {
         if (!element.isObject())
             continue;
+        if (rows.size() == kMaxResultRows) {
+            ++cut;
+            continue;
+        }
         ResultRow row;
         const QJsonObject object = element.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
@@ -73,14 +82,22 @@ QList<ResultRow> readRows(const QByteArray &body)
         }
         rows.append(row);
     }
+    if (cut > 0)
+        qInfo().noquote() << "results:" << cut << "rows past the first" << kMaxResultRows << "cut";
     return rows;
 }
 
 QStringList readValues(const QByteArray &body)
 {
     QStringList values;
-    for (const ResultRow &row : readRows(body))
-        values += row.values();
+    qsizetype cut = 0;
+    for (const ResultRow &row : readRows(body)) {
+        const qsizetype room = kMaxResultRows - values.size();
+        values += row.values().mid(0, room);
+        cut += std::max<qsizetype>(0, row.size() - room);
+    }
+    if (cut > 0)
+        qInfo().noquote() << "results:" << cut << "values past the first" << kMaxResultRows << "cut";
     return values;
 }
 

@@ -33,11 +33,17 @@ QString conditionLiteral(const QString &value);
 /// &r=..&tb=..[&c=..]", each value percent-encoded (everything but letters, digits and -._~).
 QUrl datasetUrl(const QUrl &base, const DatasetRequest &request);
 
-/// The rows of an answer; a body that is not a JSON array of objects gives none, and members
-/// that are not texts or numbers are left out.
+/// Most rows kept of one answer, and most values of a "distinct" answer. The longest answers the
+/// panels use (a circuit's weather over all seasons, a practice classification) hold a few
+/// hundred at most; what a peer sends past the bound is cut, with a log line.
+constexpr int kMaxResultRows = 2000;
+
+/// The rows of an answer, at most kMaxResultRows; a body that is not a JSON array of objects
+/// gives none, elements that are no objects are passed over, and members that are not texts or
+/// numbers are left out. A number reads as its shortest decimal text.
 QList<ResultRow> readRows(const QByteArray &body);
 /// The values of a "distinct" answer: every member value of every row, rows in answer order,
-/// whatever the members are named.
+/// whatever the members are named; at most kMaxResultRows of them.
 QStringList readValues(const QByteArray &body);
 
 /// The championship classes: display names and the codes that prefix tables and dataset ids.

@@ -13,12 +13,10 @@
 #include <QDebug>
 #include <QGraphicsItemGroup>
 #include <QGraphicsTextItem>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -41,13 +39,6 @@ public:
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 };
-
-
-QString member(const QJsonObject &row, const char *name)
-{
-    const QJsonValue value = row.value(QLatin1String(name));
-    return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
-}
 
 } // namespace
 
@@ -111,17 +102,17 @@ void Standings_m::display_drivers(const QString &raceClass)
     namedText(m_root._(QStringLiteral("Rider")), headerFont, kHoloBlue, header, QStringLiteral("riderHeader"), kDriverX, 6);
     namedText(m_root._(QStringLiteral("Points")), headerFont, kHoloBlue, header, QStringLiteral("pointsHeader"), kPointsX, 6);
 
-    // The rows are drawn once and shown as tiles, so that scrolling moves a few pictures.
-    const QJsonArray table = QJsonDocument::fromJson(m_queue->content(raceClass)).array();
+    // The rows are drawn once and shown as tiles, so that scrolling moves a few pictures. The
+    // document is read as a results answer: an array of objects, bounded in rows.
+    const QList<ResultRow> table = readRows(m_queue->content(raceClass));
     auto rows = std::make_unique<Content>(nullptr);
     m_rowCount = 0;
-    for (const QJsonValue &element : table) {
-        const QJsonObject row = element.toObject();
+    for (const ResultRow &row : table) {
         auto *band = new RowBand(m_rowCount, rows.get());
         band->setPos(0, m_rowCount * RowBand::kHeightPx);
-        namedText(member(row, "pos"), Fonts::thin(20), Qt::white, band, QStringLiteral("pos_txt"), 10, 6);
-        namedText(member(row, "driver"), Fonts::regular(16), Qt::white, band, QStringLiteral("driver_txt"), kDriverX, 8);
-        namedText(member(row, "points"), Fonts::light(17), QColor(0xdddddd), band, QStringLiteral("points_txt"), kPointsX, 7);
+        namedText(row.value(QStringLiteral("pos")), Fonts::thin(20), Qt::white, band, QStringLiteral("pos_txt"), 10, 6);
+        namedText(row.value(QStringLiteral("driver")), Fonts::regular(16), Qt::white, band, QStringLiteral("driver_txt"), kDriverX, 8);
+        namedText(row.value(QStringLiteral("points")), Fonts::light(17), QColor(0xdddddd), band, QStringLiteral("points_txt"), kPointsX, 7);
         ++m_rowCount;
     }
     const qreal rowsTop = kHeaderY + kHeaderHeightPx;
@@ -131,7 +122,8 @@ void Standings_m::display_drivers(const QString &raceClass)
         tiles->setPos(0, rowsTop);
         tiles->setData(0, QStringLiteral("standingsRows"));
     }
-    m_height = rowsTop + m_rowCount * RowBand::kHeightPx + 10;
+    // A table taller than a raster is cut at its foot; the panel ends where the picture does.
+    m_height = rowsTop + std::min<qreal>(m_rowCount * RowBand::kHeightPx, kMaxRasterSide) + 10;
     update();
     emit tableShown();
 }

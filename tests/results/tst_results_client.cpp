@@ -138,6 +138,11 @@ private slots:
                                          << QStringList{"2015", "2014", "2013"};
         QTest::newRow("elements that are no objects") << QByteArray("[1,\"a\",{\"c\":\"Jerez\"},null]") << 1
                                                       << QStringList{"Jerez"};
+        QTest::newRow("arrays of arrays") << QByteArray("[[\"2015\"],[{\"season\":\"2014\"}]]") << 0 << QStringList();
+        QTest::newRow("nested past the reader's depth") << QByteArray(5000, '[') + QByteArray(5000, ']') << 0 << QStringList();
+        // 45.3 read back with 17 digits would show as 45.299999999999997.
+        QTest::newRow("numbers in their shortest form") << QByteArray("[{\"humidity\":45.3},{\"season\":2013}]") << 2
+                                                        << QStringList{"45.3", "2013"};
     }
 
     void readersTakeArraysOnly()
@@ -147,6 +152,54 @@ private slots:
         QFETCH(QStringList, values);
         QCOMPARE(readRows(body).size(), rows);
         QCOMPARE(readValues(body), values);
+    }
+
+    void answersAreCutAtTheBound_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("membersPerRow");
+        QTest::addColumn<int>("keptRows");
+        QTest::addColumn<int>("keptValues");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("at the bound") << kMaxResultRows << 1 << kMaxResultRows << kMaxResultRows << QString();
+        QTest::newRow("past the bound") << kMaxResultRows + 5 << 1 << kMaxResultRows << kMaxResultRows
+                                        << "results: 5 rows past the first 2000 cut";
+        QTest::newRow("one row of many values") << 1 << kMaxResultRows + 3 << 1 << kMaxResultRows
+                                                << "results: 3 values past the first 2000 cut";
+        QTest::newRow("values past the bound in a later row") << 3 << 900 << 3 << kMaxResultRows
+                                                              << "results: 700 values past the first 2000 cut";
+    }
+
+    // A peer that sends more than any panel needs: the first rows (and values) are kept, in order.
+    void answersAreCutAtTheBound()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, membersPerRow);
+        QFETCH(int, keptRows);
+        QFETCH(int, keptValues);
+        QFETCH(QString, log);
+        QByteArray body = "[";
+        for (int i = 0; i < rows; ++i) {
+            body += i ? ",{" : "{";
+            for (int m = 0; m < membersPerRow; ++m)
+                body += (m ? ",\"" : "\"") + QByteArray::number(m).rightJustified(5, '0') + "\":\""
+                    + QByteArray::number(i * membersPerRow + m) + '"';
+            body += '}';
+        }
+        body += ']';
+        // The rows' line comes from each reader; the values' line from readValues only.
+        const bool rowsCut = log.contains(QStringLiteral(" rows "));
+        if (rowsCut)
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(log));
+        const QList<ResultRow> read = readRows(body);
+        QCOMPARE(read.size(), keptRows);
+        QCOMPARE(read.last().first(), QString::number((keptRows - 1) * membersPerRow));
+        if (!log.isEmpty())
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(log));
+        const QStringList values = readValues(body);
+        QCOMPARE(values.size(), keptValues);
+        QCOMPARE(values.first(), QStringLiteral("0"));
+        QCOMPARE(values.last(), QString::number(keptValues - 1));
     }
 
     void topThreeFillsMissingPlaces()
