@@ -31,6 +31,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
     const QCommandLineOption radarBase(QStringLiteral("radar-base"), QStringLiteral("Base address of the radar image service."), QStringLiteral("URL"));
     const QCommandLineOption collector(QStringLiteral("analytics-collector"), QStringLiteral("Address usage analytics are sent to."), QStringLiteral("URL"));
     const QCommandLineOption storeDir(QStringLiteral("store-dir"), QStringLiteral("Folder of the local store files."), QStringLiteral("DIR"));
+    const QCommandLineOption localeDir(QStringLiteral("locale-dir"), QStringLiteral("Folder of the interface catalogues, <code>/translation.po each."), QStringLiteral("DIR"));
     const QCommandLineOption now(QStringLiteral("now"), QStringLiteral("The moment the app takes as now (ISO 8601; without a zone it is UTC)."), QStringLiteral("ISO8601"));
     const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in pixels (default 480x800)."), QStringLiteral("WxH"));
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Screen dots per inch (default 240)."), QStringLiteral("N"));
@@ -40,7 +41,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
     const QCommandLineOption seasonShift(QStringLiteral("season-shift"), QStringLiteral("Passed to the embedded data server: auto, none or DAYS (a whole number of weeks)."), QStringLiteral("auto|none|DAYS"));
     const QCommandLineOption freezeClock(QStringLiteral("freeze-clock"), QStringLiteral("The clock stands still at --now."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Log every event, dialog and analytics hit."));
-    parser.addOptions({dataServer, yrBase, radarBase, collector, storeDir, now, screen, dpi,
+    parser.addOptions({dataServer, yrBase, radarBase, collector, storeDir, localeDir, now, screen, dpi,
                        platformVersion, launchInfo, script, seasonShift, freezeClock, verbose, help});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -66,6 +67,7 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
         || !address(radarBase, &s.radarBase) || !address(collector, &s.analyticsCollector))
         return std::nullopt;
     s.storeDir = parser.value(storeDir);
+    s.localeDir = parser.value(localeDir);
     if (parser.isSet(now)) {
         // Read as the stand-in server reads it, so that both clocks start at the same moment.
         const QDateTime moment = dataserver::parseMoment(parser.value(now));

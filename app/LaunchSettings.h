@@ -18,6 +18,7 @@ struct LaunchSettings {
     QUrl radarBase;               ///< base of the radar image service, ending in "/"
     QUrl analyticsCollector;      ///< where analytics hits go; empty: log only
     QString storeDir;             ///< where the store files live; empty: the app data folder
+    QString localeDir;            ///< folder of the interface catalogues; empty: the bundled one
     std::optional<QDateTime> now; ///< the moment the clock starts at
     QSize screen{480, 800};       ///< full-screen size in pixels
     int dpi = 240;

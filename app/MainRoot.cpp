@@ -15,6 +15,7 @@
 #include "platform/DownloadQueue.h"
 #include "platform/LocalStore.h"
 #include "platform/OutsideApps.h"
+#include "platform/PoCatalogue.h"
 #include "platform/Stage.h"
 #include "schedule/ui/UpcomingPanel_m.h"
 #include "schedule/ui/_calendarPanel.h"
@@ -57,6 +58,8 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
 {
     if (settings.now)
         setClock(*settings.now, settings.freezeClock);
+    if (!settings.localeDir.isEmpty())
+        translator()->setLocaleDirectory(settings.localeDir);
     m_todaysDate = now();
     QGraphicsScene *scene = stage->scene();
 
