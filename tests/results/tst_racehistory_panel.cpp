@@ -1,5 +1,6 @@
 // The race history panel against the stand-in server's generated results: its openings, the
 // choice lists and their order, class changes and the no-history form.
+#include "FieldText.h"
 #include "SceneFixture.h"
 
 #include "platform/DownloadQueue.h"
@@ -10,16 +11,7 @@
 
 using namespace brisquel;
 using brisquel::testing::SceneFixture;
-
-namespace {
-
-QString fieldText(const QGraphicsItem *root, const QString &name)
-{
-    auto *field = qobject_cast<QGraphicsTextItem *>(findNamedItem(root, name));
-    return field ? field->toPlainText() : QStringLiteral("<missing>");
-}
-
-} // namespace
+using brisquel::testing::fieldText;
 
 class RaceHistoryPanelTest : public QObject {
     Q_OBJECT
@@ -67,7 +59,6 @@ class RaceHistoryPanelTest : public QObject {
     {
         QVERIFY(QTest::qWaitFor([&] { return m_ready->size() >= count; }, 10000));
     }
-
 
 private slots:
     void cleanup()

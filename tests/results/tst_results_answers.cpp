@@ -1,6 +1,7 @@
 // The results panels against answers the service should never send, from a small local
 // responder: a body that is no array of objects gives each panel its unavailable form, and an
 // answer longer than the client keeps is cut to the first rows, which the panels show as usual.
+#include "FieldText.h"
 #include "HttpResponder.h"
 #include "SceneFixture.h"
 
@@ -18,6 +19,7 @@
 using namespace brisquel;
 using brisquel::test::HttpResponder;
 using brisquel::testing::SceneFixture;
+using brisquel::testing::fieldText;
 
 namespace {
 
@@ -46,12 +48,6 @@ QByteArray manyRows(int count)
               ",\"time\":\"1:39.0\",\"lap\":\"7\",\"date\":\"2014\"}";
     }
     return body + ']';
-}
-
-QString fieldText(const QGraphicsItem *root, const QString &name)
-{
-    auto *field = qobject_cast<QGraphicsTextItem *>(findNamedItem(root, name));
-    return field ? field->toPlainText() : QStringLiteral("<missing>");
 }
 
 } // namespace

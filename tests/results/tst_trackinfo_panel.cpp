@@ -1,5 +1,6 @@
 // The track info panel against the stand-in server's generated results: which boxes a grand
 // prix gets, the empty forms, and what its taps ask for.
+#include "FieldText.h"
 #include "SceneFixture.h"
 
 #include "platform/DownloadQueue.h"
@@ -12,6 +13,7 @@
 
 using namespace brisquel;
 using brisquel::testing::SceneFixture;
+using brisquel::testing::fieldText;
 
 Q_DECLARE_METATYPE(brisquel::ButtonHelperEvent)
 
@@ -30,12 +32,6 @@ QList<QGraphicsObject *> boxes(const QGraphicsItem *panel, const QString &name)
             found.append(object);
     }
     return found;
-}
-
-QString fieldText(const QGraphicsItem *box, const QString &name)
-{
-    auto *field = qobject_cast<QGraphicsTextItem *>(findNamedItem(box, name));
-    return field ? field->toPlainText() : QStringLiteral("<missing>");
 }
 
 } // namespace
