@@ -34,9 +34,11 @@ QString conditionLiteral(const QString &value);
 QUrl datasetUrl(const QUrl &base, const DatasetRequest &request);
 
 /// Most rows kept of one answer, and most values of a "distinct" answer. The longest answers the
-/// panels use (a circuit's weather over all seasons, a practice classification) hold a few
-/// hundred at most; what a peer sends past the bound is cut, with a log line.
-constexpr int kMaxResultRows = 2000;
+/// panels use (a circuit's weather of one session kind over every season, a practice
+/// classification, the circuits of a class) hold well under a hundred rows; 300 leaves room, and
+/// 300 standings rows still fit one picture at full width. What a peer sends past the bound is
+/// cut, with a log line.
+constexpr int kMaxResultRows = 300;
 
 /// The rows of an answer, at most kMaxResultRows; a body that is not a JSON array of objects
 /// gives none, elements that are no objects are passed over, and members that are not texts or

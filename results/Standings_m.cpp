@@ -16,7 +16,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -122,8 +121,7 @@ void Standings_m::display_drivers(const QString &raceClass)
         tiles->setPos(0, rowsTop);
         tiles->setData(0, QStringLiteral("standingsRows"));
     }
-    // A table taller than a raster is cut at its foot; the panel ends where the picture does.
-    m_height = rowsTop + std::min<qreal>(m_rowCount * RowBand::kHeightPx, kMaxRasterSide) + 10;
+    m_height = rowsTop + m_rowCount * RowBand::kHeightPx + 10;
     update();
     emit tableShown();
 }

@@ -5,10 +5,10 @@
 #include "HttpResponder.h"
 #include "SceneFixture.h"
 
-#include "app/base/Tiles.h"
 #include "history/ui/weatherHistory_m.h"
 #include "results/RaceHistory_m.h"
 #include "results/ResultsClient.h"
+#include "results/ResultsWidgets.h"
 #include "results/Standings_m.h"
 #include "results/TrackInfoPanel_m.h"
 #include "schedule/RaceData.h"
@@ -48,6 +48,18 @@ QByteArray manyRows(int count)
               ",\"time\":\"1:39.0\",\"lap\":\"7\",\"date\":\"2014\"}";
     }
     return body + ']';
+}
+
+/// The item below `root` whose data(0) is `tag` (the tiled pictures carry one).
+const QGraphicsItem *findItem(const QGraphicsItem *root, const char *tag)
+{
+    for (const QGraphicsItem *child : root->childItems()) {
+        if (child->data(0).toString() == QLatin1String(tag))
+            return child;
+        if (const QGraphicsItem *found = findItem(child, tag))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -152,7 +164,9 @@ private slots:
     void longAnswerIsCut()
     {
         serve(manyRows(kMaxResultRows * 3 / 2));
-        QTest::ignoreMessage(QtInfoMsg, "results: 1000 rows past the first 2000 cut");
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("results: %1 rows past the first %2 cut")
+                                                       .arg(kMaxResultRows / 2)
+                                                       .arg(kMaxResultRows)));
 
         const auto history = raceHistory();
         QCOMPARE(history->rowCount(), kMaxResultRows);
@@ -163,10 +177,13 @@ private slots:
                                                      "ps_conditions_mc", "ps_raceresults_mc", "ps_qualiresults_mc"}));
         QCOMPARE(fieldText(info.get(), "res_3_txt"), QStringLiteral("RIDER 2"));
 
-        // The rows' picture is cut at the raster's bound, and the panel ends with it.
+        // The rows kept fit one picture at full width, the points column included.
         const auto table = standings();
         QCOMPARE(table->rowCount(), kMaxResultRows);
-        QVERIFY(table->boundingRect().height() < kMaxRasterSide + 200);
+        const QGraphicsItem *picture = findItem(table.get(), "standingsRows");
+        QVERIFY(picture);
+        QCOMPARE(picture->childrenBoundingRect().height(), qreal(kMaxResultRows * RowBand::kHeightPx));
+        QVERIFY(picture->childrenBoundingRect().width() > 470);
 
         const auto weather = weatherHistory();
         QVERIFY(!weather->showsUnavailable());

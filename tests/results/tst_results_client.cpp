@@ -161,13 +161,14 @@ private slots:
         QTest::addColumn<int>("keptRows");
         QTest::addColumn<int>("keptValues");
         QTest::addColumn<QString>("log");
+        const auto cut = [](int count, const char *what) {
+            return QStringLiteral("results: %1 %2 past the first %3 cut").arg(count).arg(QLatin1String(what)).arg(kMaxResultRows);
+        };
         QTest::newRow("at the bound") << kMaxResultRows << 1 << kMaxResultRows << kMaxResultRows << QString();
-        QTest::newRow("past the bound") << kMaxResultRows + 5 << 1 << kMaxResultRows << kMaxResultRows
-                                        << "results: 5 rows past the first 2000 cut";
-        QTest::newRow("one row of many values") << 1 << kMaxResultRows + 3 << 1 << kMaxResultRows
-                                                << "results: 3 values past the first 2000 cut";
-        QTest::newRow("values past the bound in a later row") << 3 << 900 << 3 << kMaxResultRows
-                                                              << "results: 700 values past the first 2000 cut";
+        QTest::newRow("past the bound") << kMaxResultRows + 5 << 1 << kMaxResultRows << kMaxResultRows << cut(5, "rows");
+        QTest::newRow("one row of many values") << 1 << kMaxResultRows + 3 << 1 << kMaxResultRows << cut(3, "values");
+        QTest::newRow("values past the bound in a later row")
+            << 3 << kMaxResultRows * 2 / 5 << 3 << kMaxResultRows << cut(kMaxResultRows / 5, "values");
     }
 
     // A peer that sends more than any panel needs: the first rows (and values) are kept, in order.
