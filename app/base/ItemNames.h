@@ -23,4 +23,16 @@ inline QString itemName(const QGraphicsItem *item)
     return item->data(0).toString();
 }
 
+/// The first item below `root` (depth first) with that name, of any kind; null when none.
+inline QGraphicsItem *findItemNamed(const QGraphicsItem *root, const QString &name)
+{
+    for (QGraphicsItem *child : root->childItems()) {
+        if (itemName(child) == name)
+            return child;
+        if (QGraphicsItem *found = findItemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace brisquel

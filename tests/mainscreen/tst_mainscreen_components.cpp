@@ -50,18 +50,6 @@ QGraphicsRectItem *block(const QSizeF &size)
     return item;
 }
 
-/// The first item below `root` (depth first) with that item name, a text item or a plain one.
-QGraphicsItem *namedItem(const QGraphicsItem *root, const QString &name)
-{
-    for (QGraphicsItem *child : root->childItems()) {
-        if (itemName(child) == name)
-            return child;
-        if (QGraphicsItem *found = namedItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// What a label says: a text item's plain text or a single-line label's text; empty otherwise.
 QString labelText(const QGraphicsItem *item)
 {
@@ -74,7 +62,7 @@ QString labelText(const QGraphicsItem *item)
 
 QString textOf(const QGraphicsItem *root, const QString &name)
 {
-    const QGraphicsItem *field = namedItem(root, name);
+    const QGraphicsItem *field = findItemNamed(root, name);
     return field ? labelText(field) : QStringLiteral("<missing %1>").arg(name);
 }
 
@@ -542,7 +530,7 @@ void MainScreenComponents::calendarTilesAndFlags()
     QCOMPARE(textOf(tile, QStringLiteral("GPNo_txt")), QStringLiteral("2"));
     QCOMPARE(textOf(tile, QStringLiteral("moreInfo")), QStringLiteral("press for more details"));
     // The long name is reduced below 24 px to fit 408 px.
-    auto *longName = dynamic_cast<QGraphicsSimpleTextItem *>(namedItem(calendar.tile(2), QStringLiteral("trackName_txt")));
+    auto *longName = dynamic_cast<QGraphicsSimpleTextItem *>(findItemNamed(calendar.tile(2), QStringLiteral("trackName_txt")));
     QVERIFY(longName);
     QVERIFY(longName->font().pixelSize() < 24);
     QVERIFY(textWidthPx(longName->text(), longName->font()) <= 408);

@@ -87,17 +87,6 @@ ForecastDocument sixHourly(const QStringList &rain, const QStringList &max)
     return document(periods);
 }
 
-QGraphicsItem *namedChild(QGraphicsItem *root, const QString &name)
-{
-    for (QGraphicsItem *item : root->childItems()) {
-        if (itemName(item) == name)
-            return item;
-        if (QGraphicsItem *found = namedChild(item, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class ForecastChartsTest : public QObject {
@@ -424,13 +413,13 @@ private slots:
         QCOMPARE(session->mode(), ForecastMode::Hour);
         QCOMPARE(textOf(session, "rainRisk_txt"), cell);
         for (const QString trend : {"rainTrend_up", "rainTrend_down"})
-            QCOMPARE(namedChild(session, trend) != nullptr, trend == arrow);
+            QCOMPARE(findItemNamed(session, trend) != nullptr, trend == arrow);
         // The row stays clear of the temperature above it and the wind speed below it.
         QRectF row;
-        for (QGraphicsItem *part : namedChild(session, "rainRisk")->childItems())
+        for (QGraphicsItem *part : findItemNamed(session, "rainRisk")->childItems())
             row |= part->mapRectToScene(dynamic_cast<QGraphicsTextItem *>(part) ? textInkRect(part) : part->boundingRect());
         for (const QString neighbour : {"temperature_txt", "windspeed_txt"}) {
-            QGraphicsItem *item = namedChild(session, neighbour);
+            QGraphicsItem *item = findItemNamed(session, neighbour);
             QVERIFY2(!item->mapRectToScene(textInkRect(item)).intersects(row), qPrintable(neighbour));
         }
         QVERIFY(row.right() <= sessionForecast::kWidth);
@@ -463,7 +452,7 @@ private slots:
         display.rainRisk = rainRisk;
         view.fill(display, nullptr);
         const auto ink = [&](const QString &name) {
-            QGraphicsItem *item = namedChild(&view, name);
+            QGraphicsItem *item = findItemNamed(&view, name);
             return item->mapRectToParent(textInkRect(item));
         };
         QCOMPARE(textOf(&view, "rainRisk_txt"), rainRisk);
@@ -483,7 +472,7 @@ private slots:
         scene.addItem(session);
         QCOMPARE(session->state(), sessionForecast::State::NotAvailable);
         QVERIFY(!session->rainRisk() && !session->previousRainRisk());
-        QVERIFY(!namedChild(session, "rainRisk_txt"));
+        QVERIFY(!findItemNamed(session, "rainRisk_txt"));
     }
 
     void slowOrLongTouchIsNoTap()
