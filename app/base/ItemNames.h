@@ -23,16 +23,25 @@ inline QString itemName(const QGraphicsItem *item)
     return item->data(0).toString();
 }
 
-/// The first item below `root` (depth first) with that name, of any kind; null when none.
-inline QGraphicsItem *findItemNamed(const QGraphicsItem *root, const QString &name)
+/// The first item below `root` (depth first) for which `matches` holds; null when none.
+template <typename Predicate>
+QGraphicsItem *findItem(const QGraphicsItem *root, const Predicate &matches)
 {
+    if (!root)
+        return nullptr;
     for (QGraphicsItem *child : root->childItems()) {
-        if (itemName(child) == name)
+        if (matches(child))
             return child;
-        if (QGraphicsItem *found = findItemNamed(child, name))
+        if (QGraphicsItem *found = findItem(child, matches))
             return found;
     }
     return nullptr;
+}
+
+/// The first item below `root` (depth first) with that name, of any kind; null when none.
+inline QGraphicsItem *findItemNamed(const QGraphicsItem *root, const QString &name)
+{
+    return findItem(root, [&name](const QGraphicsItem *item) { return itemName(item) == name; });
 }
 
 } // namespace brisquel

@@ -1,5 +1,6 @@
 #include "schedule/ui/PanelText.h"
 
+#include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
 #include "schedule/ui/PanelRules.h"
 
@@ -39,17 +40,10 @@ void shrinkTextToFit(QGraphicsTextItem *field, qreal maxWidthPx)
 
 QGraphicsObject *findNamedItem(const QGraphicsItem *root, const QString &name)
 {
-    if (!root)
-        return nullptr;
-    const auto children = root->childItems();
-    for (QGraphicsItem *child : children) {
-        QGraphicsObject *object = child->toGraphicsObject();
-        if (object && object->objectName() == name)
-            return object;
-        if (QGraphicsObject *found = findNamedItem(child, name))
-            return found;
-    }
-    return nullptr;
+    QGraphicsItem *found = findItem(root, [&name](const QGraphicsItem *item) {
+        return item->toGraphicsObject() && item->toGraphicsObject()->objectName() == name;
+    });
+    return found ? found->toGraphicsObject() : nullptr;
 }
 
 } // namespace brisquel
