@@ -48,7 +48,7 @@ struct ResultWeekend {
     QString gpname;
     QDate raceDay;
     QMap<QString, QMap<QString, QList<RaceEntry>>> races; // class code -> "RAC"/"RAC2" -> entries
-    RaceWeather weather;                                   // of the MotoGP race; generated: made when served
+    RaceWeather weather;                                   // of the MotoGP race; generated: empty, rows take the served day's
     bool generated = false;                                // made up, not imported
 };
 

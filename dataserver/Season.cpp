@@ -8,25 +8,19 @@
 
 namespace dataserver {
 
+// The elements whose dates belong to the weekend and move with the season shift.
+static bool isDatedElement(QStringView name)
+{
+    return name == QLatin1String("gpDate") || name == QLatin1String("session1") || name == QLatin1String("session2")
+           || name == QLatin1String("session3") || name == QLatin1String("altdate");
+}
+
 QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
 {
     QList<SeasonPlace> places;
-    QXmlStreamReader xml(seasonXml);
-    SeasonPlace place;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("grandprix")) {
-            place = SeasonPlace();
-            place.latitudeDeg = attributes.value(QLatin1String("lat")).toDouble();
-            place.longitudeDeg = attributes.value(QLatin1String("lon")).toDouble();
-        } else if (xml.name() == QLatin1String("gpDate")) {
-            place.offsetMinutes = attributes.value(QLatin1String("offsetminutes")).toInt();
-        } else if (xml.name() == QLatin1String("weather")) {
-            place.yrnourl = attributes.value(QLatin1String("yrnourl")).toString();
-            places.append(place);
-        }
+    for (const SeasonWeekend &weekend : seasonWeekends(seasonXml)) {
+        if (!weekend.place.yrnourl.isEmpty())
+            places.append(weekend.place);
     }
     return places;
 }
@@ -51,7 +45,7 @@ QList<SeasonWeekend> seasonWeekends(const QByteArray &seasonXml)
             continue;
         for (const char *name : {"start", "end", "fp1"}) {
             const QDate day = QDate::fromString(attribute(name).left(10), Qt::ISODate);
-            if (!day.isValid() || xml.name() == QLatin1String("grandprix"))
+            if (!day.isValid() || !isDatedElement(xml.name()))
                 continue;
             weekend.firstDay = weekend.firstDay.isValid() ? std::min(weekend.firstDay, day) : day;
             weekend.lastDay = std::max(weekend.lastDay, day);

@@ -18,12 +18,12 @@ struct SeasonPlace {
 
 QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml);
 
-// What the results tables need to know of a weekend.
+// What the results tables and the season shift need to know of a weekend.
 struct SeasonWeekend {
     QString shortname;
     QString gpname;
     SeasonPlace place;
-    QDate firstDay;           // the earliest and the latest of the weekend's dates
+    QDate firstDay;           // the earliest and the latest date of gpDate, session1-3, altdate
     QDate lastDay;
     QDate raceDay;            // session3 start
     QTime raceTime;           // schedule rac, track wall clock (14:00 without one)
