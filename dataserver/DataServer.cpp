@@ -57,7 +57,7 @@ void DataServer::loadSeason()
     if (m_options.shift == ServerOptions::Shift::Days)
         m_shiftDays = m_options.shiftDays;
     else if (m_options.shift == ServerOptions::Shift::Auto)
-        m_shiftDays = autoShiftDays(raceDays(xml), m_clock.now().date()).value_or(0);
+        m_shiftDays = autoShiftDays(seasonWeekends(xml), m_clock.now().date()).value_or(0);
     m_seasonXml = shiftSeasonDates(xml, m_shiftDays);
     m_seasonPlaces = seasonPlaces(m_seasonXml);
 }

@@ -229,13 +229,14 @@ QString MessageStream::textOf(qint64 k) const
     const QString story = m_base + QStringLiteral("teamstream/story/%1.html").arg(firstId + k);
 
     // Texts carry what the real service sends: markup, line breaks, backslash escapes
-    // (\' \" \\), links and hashtags.
+    // (\' \" \\), links and hashtags. A line break follows a blank, so that a row that
+    // drops the breaks still reads as words.
     if (next && day >= next->firstDay) {
         const QString tag = QStringLiteral("#") + hashtag(next->shortname);
         switch (pick % 4) {
         case 0: return QStringLiteral("P%1 in practice at %2, happy with the pace. \\\"We are close\\\" %3%4")
                     .arg(place, next->shortname, tag, classTag);
-        case 1: return QStringLiteral("<b>RACE DAY</b> at %1!\r\nLights out soon. %2%3").arg(next->shortname, tag, classTag);
+        case 1: return QStringLiteral("<b>RACE DAY</b> at %1! \r\nLights out soon. %2%3").arg(next->shortname, tag, classTag);
         case 2: return QStringLiteral("Tyres, tyres, tyres \\\\ the eternal question at %1. %2").arg(next->shortname, tag);
         default: return QStringLiteral("Paddock life at the %1 &amp; a quick chat with the crew: %2 %3")
                     .arg(next->gpname, story, tag);
@@ -244,14 +245,14 @@ QString MessageStream::textOf(qint64 k) const
     if (previous && previous->raceDay.daysTo(day) <= 3 && pick % 2 == 0) {
         const QString tag = QStringLiteral("#") + hashtag(previous->shortname);
         return pick % 4 == 0
-                ? QStringLiteral("What a race at %1! P%2 \\\\o/\nThank you all %3%4").arg(previous->shortname, place, tag, classTag)
+                ? QStringLiteral("What a race at %1! P%2 \\\\o/ \nThank you all %3%4").arg(previous->shortname, place, tag, classTag)
                 : QStringLiteral("Debrief done after %1. <i>We\\'ll be back stronger.</i> %2").arg(previous->shortname, tag);
     }
     if (next) {
         const QString tag = QStringLiteral("#") + hashtag(next->shortname);
         const qint64 days = day.daysTo(next->firstDay);
         switch (pick % 4) {
-        case 0: return QStringLiteral("Training day at home before the <b>%1</b>.\nCounting the days! %2")
+        case 0: return QStringLiteral("Training day at home before the <b>%1</b>. \nCounting the days! %2")
                     .arg(next->gpname, tag);
         case 1: return QStringLiteral("New colours for %1? Here\\'s a first look... %2%3").arg(next->shortname, tag, classTag);
         case 2: return QStringLiteral("%1 days to %2. Read the preview: %3 %4")
@@ -259,7 +260,7 @@ QString MessageStream::textOf(qint64 k) const
         default: return QStringLiteral("Bags packed, next stop: %1 &amp; the %2! %3").arg(next->shortname, next->gpname, tag);
         }
     }
-    return QStringLiteral("Thank you for an amazing season!\nSee you in the winter tests.%1").arg(classTag);
+    return QStringLiteral("Thank you for an amazing season! \nSee you in the winter tests.%1").arg(classTag);
 }
 
 QJsonObject MessageStream::message(qint64 k) const

@@ -417,17 +417,22 @@ QString NewsFeed::descriptionOf(const NewsStory &story, const QList<NewsStory> &
                                   "<tr><td width=\"80\" align=\"center\" valign=\"top\">"
                                   "<font style=\"font-size:85%;font-family:arial,sans-serif\"><a href=\"")
             + link + QStringLiteral("\">");
+    // A story without a picture names its source once, under the headline, and keeps its parts
+    // apart by blanks: a reader that drops the markup, and cannot tell the source without the
+    // picture cell, still shows words rather than "Racing DailyPierre Lambert".
+    const QString gap = story.hasPicture ? QString() : QStringLiteral(" ");
     if (story.hasPicture)
         html += QStringLiteral("<img src=\"") + thumbnailOf(story)
-                + QStringLiteral("\" alt=\"\" border=\"1\" width=\"80\" height=\"80\" />");
-    html += QStringLiteral("<br /><font size=\"-2\">") + source
-            + QStringLiteral("</font></a></font></td><td valign=\"top\" class=\"j\">"
-                             "<font style=\"font-size:85%;font-family:arial,sans-serif\"><br />"
-                             "<div style=\"padding-top:0.8em;\"><img alt=\"\" height=\"1\" width=\"1\" /></div>"
-                             "<div class=\"lh\"><a href=\"")
+                + QStringLiteral("\" alt=\"\" border=\"1\" width=\"80\" height=\"80\" /><br /><font size=\"-2\">")
+                + source + QStringLiteral("</font>");
+    html += QStringLiteral("</a></font></td><td valign=\"top\" class=\"j\">"
+                           "<font style=\"font-size:85%;font-family:arial,sans-serif\"><br />"
+                           "<div style=\"padding-top:0.8em;\"><img alt=\"\" height=\"1\" width=\"1\" /></div>"
+                           "<div class=\"lh\"><a href=\"")
             + link + QStringLiteral("\"><b>") + escapedHtml(story.headline)
-            + QStringLiteral("</b></a><br /><font size=\"-1\"><b><font color=\"#6f6f6f\">") + source
-            + QStringLiteral("</font></b></font><br /><font size=\"-1\">")
+            + QStringLiteral("</b></a>") + gap + QStringLiteral("<br /><font size=\"-1\"><b><font color=\"#6f6f6f\">") + source
+            + QStringLiteral("</font></b></font>") + (story.hasPicture ? QString() : QStringLiteral(":")) + gap
+            + QStringLiteral("<br /><font size=\"-1\">")
             + (story.cutShort ? cutExtract(story.extractHtml) + QStringLiteral(" <b>...</b>") : story.extractHtml)
             + QStringLiteral("</font><br />");
     // Related stories of other outlets, as the search feed lists them under the extract.

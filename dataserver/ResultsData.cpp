@@ -1,5 +1,7 @@
 #include "ResultsData.h"
 
+#include "WeatherRules.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -15,24 +17,24 @@ const QList<TableSchema> &resultsSchemas()
     static const QStringList sessionColumns{
         QStringLiteral("season"), QStringLiteral("circuit"), QStringLiteral("session"), QStringLiteral("pos"),
         QStringLiteral("gpname"), QStringLiteral("rider"),   "bike",    QStringLiteral("timegap"),
-        QStringLiteral("dnf"),    QStringLiteral("points")};
+        QStringLiteral("dnf"),    QStringLiteral("points"),  QStringLiteral("generated")};
     static const QList<TableSchema> schemas{
         {QStringLiteral("MGP_sessionResults"), sessionColumns},
         {QStringLiteral("Moto2_sessionResults"), sessionColumns},
         {QStringLiteral("Moto3_sessionResults"), sessionColumns},
         {QStringLiteral("MGP_fastestLap"),
          {QStringLiteral("circuit"), QStringLiteral("season"), QStringLiteral("time"), QStringLiteral("rider"),
-          QStringLiteral("lap")}},
+          QStringLiteral("lap"), QStringLiteral("generated")}},
         {QStringLiteral("MGP_bestLaps"),
          {QStringLiteral("circuit"), QStringLiteral("season"), QStringLiteral("time"), QStringLiteral("rider"),
-          QStringLiteral("date")}},
+          QStringLiteral("date"), QStringLiteral("generated")}},
         {QStringLiteral("MGP_circuitRecord"),
          {QStringLiteral("circuit"), QStringLiteral("season"), QStringLiteral("time"), QStringLiteral("rider"),
-          QStringLiteral("date")}},
+          QStringLiteral("date"), QStringLiteral("generated")}},
         {QStringLiteral("MGP_weatherHistory"),
          {QStringLiteral("circuit"), QStringLiteral("season"), QStringLiteral("session"),
           QStringLiteral("conditions"), QStringLiteral("humidity"), QStringLiteral("airTemp"),
-          QStringLiteral("groundTemp")}},
+          QStringLiteral("groundTemp"), QStringLiteral("generated")}},
     };
     return schemas;
 }
@@ -292,19 +294,6 @@ QList<RaceEntry> generatedRace(const QString &code, int season, const QString &c
     return finishers + fallen;
 }
 
-RaceWeather generatedWeather(int season, const QString &circuit)
-{
-    RaceWeather weather;
-    const double wet = unitOf("wet", season, circuit);
-    weather.conditions = wet < 0.12 ? QStringLiteral("Wet") : wet < 0.2 ? QStringLiteral("Wet-Dry") : QStringLiteral("Dry");
-    const double air = 14 + 16 * unitOf("climate", circuit) + 6 * unitOf("air", season, circuit)
-                       - (wet < 0.2 ? 4 : 0);
-    weather.airTemp = QString::number(qRound(air));
-    weather.groundTemp = QString::number(qRound(air + (wet < 0.2 ? 2 : 6) + 9 * unitOf("ground", season, circuit)));
-    weather.humidity = QString::number(qRound(35 + 40 * unitOf("humid", season, circuit) + (wet < 0.2 ? 20 : 0)));
-    return weather;
-}
-
 QString nameFor(const QList<CircuitName> &names, const QString &shortname)
 {
     for (const CircuitName &name : names) {
@@ -316,6 +305,35 @@ QString nameFor(const QList<CircuitName> &names, const QString &shortname)
 
 } // namespace
 
+QDate sameWeekdayYearsLater(QDate day, int years)
+{
+    return day.addDays(7 * qRound(day.daysTo(day.addYears(years)) / 7.0));
+}
+
+RaceWeather raceDayWeather(const SeasonPlace &place, QDate raceDay, QTime raceStart)
+{
+    const Site site{forecastSeed(place.yrnourl, 0), place.latitudeDeg, place.longitudeDeg, place.offsetMinutes};
+    const int hour = raceStart.hour();
+    const auto rainAt = [&](int offset) {
+        const QDateTime moment(raceDay, QTime(hour, 0), Qt::UTC);
+        const QDateTime at = moment.addSecs(3600 * offset);
+        return hourWeather(site, at.date(), at.time().hour()).precipitationMm > 0;
+    };
+    const Weather start = hourWeather(site, raceDay, hour);
+    RaceWeather weather;
+    const bool wet = start.precipitationMm > 0;
+    weather.conditions = wet ? QStringLiteral("Wet")
+                         : rainAt(-2) || rainAt(-1) || rainAt(1) ? QStringLiteral("Wet-Dry") : QStringLiteral("Dry");
+    // The sun warms the asphalt well above the air; cloud and a wet track take most of it away.
+    const bool daylight = isDaylight(place.latitudeDeg, place.longitudeDeg, place.offsetMinutes, raceDay, hour + 0.5);
+    const double sunGain = daylight ? 14 * (1 - start.cloudCover) * (wet ? 0.3 : 1) : 0;
+    weather.airTemp = QString::number(qRound(start.temperatureC));
+    weather.groundTemp = QString::number(qRound(start.temperatureC + 1 + sunGain));
+    const double humidity = 40 + 40 * start.cloudCover + (wet ? 15 : 0) + (std::abs(place.latitudeDeg) < 15 ? 15 : 0);
+    weather.humidity = QString::number(qRound(std::min(humidity, 98.0)));
+    return weather;
+}
+
 QList<ResultWeekend> generatedWeekends(const QList<SeasonWeekend> &season, const QList<CircuitName> &names,
                                        int firstSeason, int lastSeason)
 {
@@ -326,21 +344,46 @@ QList<ResultWeekend> generatedWeekends(const QList<SeasonWeekend> &season, const
             weekend.season = year;
             weekend.circuit = nameFor(names, gp.shortname);
             weekend.gpname = gp.gpname;
-            weekend.raceDay = gp.raceDay.addYears(year - gp.raceDay.year());
+            weekend.raceDay = sameWeekdayYearsLater(gp.raceDay, year - gp.raceDay.year());
+            weekend.generated = true;
             const int laps = gp.laps > 0 ? gp.laps : 25;
             for (const QString &code : classCodes()) {
                 const int classLaps = code == QLatin1String("MGP") ? laps : code == QLatin1String("Moto2") ? laps - 2 : laps - 4;
                 weekend.races[code][QStringLiteral("RAC")] = generatedRace(code, year, weekend.circuit, classLaps, baseLap(gp));
             }
-            weekend.weather = generatedWeather(year, weekend.circuit);
             weekends.append(weekend);
         }
     }
     return weekends;
 }
 
-QList<StandingsLine> championship(const QList<ChampionshipLine> &lines)
+// Before the first race: every rider at 0 and tied, in an order that the hidden results do not
+// give away.
+static QList<StandingsLine> entryList(const QList<ChampionshipLine> &lines, const QStringList &previousTable)
 {
+    QStringList riders;
+    for (const ChampionshipLine &line : lines) {
+        if (!riders.contains(line.rider))
+            riders.append(line.rider);
+    }
+    const auto rank = [&](const QString &rider) {
+        const qsizetype at = previousTable.indexOf(rider);
+        return at < 0 ? previousTable.size() : at;
+    };
+    std::sort(riders.begin(), riders.end(), [&](const QString &a, const QString &b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    });
+    QList<StandingsLine> table;
+    for (const QString &rider : riders)
+        table.append({1, rider, QStringLiteral("0")});
+    return table;
+}
+
+QList<StandingsLine> championship(const QList<ChampionshipLine> &lines, const QStringList &previousTable)
+{
+    if (std::none_of(lines.cbegin(), lines.cend(), [](const ChampionshipLine &line) { return line.raced; }))
+        return entryList(lines, previousTable);
+
     struct Entry {
         QString rider;
         double points = 0;
@@ -575,8 +618,9 @@ struct RowDeriver::State {
         return weekend ? weekend->raceStartUtc.addSecs(2 * 3600).toString(Qt::ISODate) : QString();
     }
 
-    void add(const QString &table, QStringList row, const QString &shown)
+    void add(const QString &table, QStringList row, bool generated, const QString &shown)
     {
+        row.append(generated ? QStringLiteral("true") : QStringLiteral("false"));
         row.append(shown);
         rows[table].append(row);
     }
@@ -601,14 +645,27 @@ struct RowDeriver::State {
                 for (const RaceEntry &entry : *race) {
                     add(table, {seasonText, w.circuit, race.key(), QString::number(++place), w.gpname, entry.rider, entry.bike,
                                 entry.timegap, entry.dnf ? QStringLiteral("true") : QStringLiteral("false"), entry.points},
-                        shown);
+                        w.generated, shown);
                 }
             }
             const QList<RaceEntry> race = byClass->value(QStringLiteral("RAC"), byClass->cbegin().value());
             practiceAndQualifying(table, w, seasonText, shown, race, lap * classShape(byClass.key()).paceFactor);
         }
-        weather(w, seasonText, shown);
-        lapTables(w, seasonText, shown, premierRace, laps, lap);
+        const SeasonWeekend *servedGp = cached(servedWeekends, served.weekends, w.circuit);
+        const SeasonWeekend *placeGp = servedGp ? servedGp : gp;
+        const QDate raceDay = servedRaceDay(w, servedGp, season);
+        weather(w, w.generated && placeGp ? raceDayWeather(placeGp->place, raceDay, placeGp->raceTime) : w.weather,
+                seasonText, shown);
+        lapTables(w, seasonText, shown, premierRace, laps, lap, raceDay);
+    }
+
+    // The race day as served: a generated weekend on the served calendar's day moved to its
+    // season, an imported one on its own day moved with the seasons; a Sunday stays a Sunday.
+    QDate servedRaceDay(const ResultWeekend &w, const SeasonWeekend *servedGp, int season) const
+    {
+        if (w.generated && servedGp)
+            return sameWeekdayYearsLater(servedGp->raceDay, season - served.currentSeason);
+        return sameWeekdayYearsLater(w.raceDay, served.yearOffset);
     }
 
     // Practice and qualifying orders: the race order stirred by a deterministic draw.
@@ -634,7 +691,7 @@ struct RowDeriver::State {
             add(table, {seasonText, w.circuit, session, QString::number(i + 1), w.gpname, order.at(i).rider,
                         order.at(i).bike, i == 0 ? lapText(bestLap) : gapText(gap), QStringLiteral("false"),
                         QStringLiteral("0")},
-                shown);
+                true, shown);
         }
     }
 
@@ -657,12 +714,12 @@ struct RowDeriver::State {
             timed(table, w, seasonText, shown, QStringLiteral("Q1"), grid.mid(10), pole * 1.004);
     }
 
-    void weather(const ResultWeekend &w, const QString &seasonText, const QString &shown)
+    void weather(const ResultWeekend &w, const RaceWeather &race, const QString &seasonText, const QString &shown)
     {
         const QString table = QStringLiteral("MGP_weatherHistory");
-        add(table, {w.circuit, seasonText, QStringLiteral("RAC"), w.weather.conditions, w.weather.humidity,
-                    w.weather.airTemp, w.weather.groundTemp},
-            shown);
+        add(table, {w.circuit, seasonText, QStringLiteral("RAC"), race.conditions, race.humidity, race.airTemp,
+                    race.groundTemp},
+            w.generated, shown);
         QStringList sessions{QStringLiteral("FP1"), QStringLiteral("FP2"), QStringLiteral("FP3"), QStringLiteral("FP4")};
         sessions += w.season < 2013 ? QStringList{QStringLiteral("QP")} : QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")};
         for (const QString &session : sessions) {
@@ -677,15 +734,15 @@ struct RowDeriver::State {
             };
             const double change = unitOf("sky", session, w.season, w.circuit);
             const QString conditions = change < 0.1 ? QStringLiteral("Wet") : change < 0.15 ? QStringLiteral("Wet-Dry")
-                                       : change < 0.4 ? QStringLiteral("Dry") : w.weather.conditions;
-            add(table, {w.circuit, seasonText, session, conditions, shifted(w.weather.humidity, 12, "hum", 100),
-                        shifted(w.weather.airTemp, -4, "air", 60), shifted(w.weather.groundTemp, -9, "gnd", 80)},
-                shown);
+                                       : change < 0.4 ? QStringLiteral("Dry") : race.conditions;
+            add(table, {w.circuit, seasonText, session, conditions, shifted(race.humidity, 12, "hum", 100),
+                        shifted(race.airTemp, -4, "air", 60), shifted(race.groundTemp, -9, "gnd", 80)},
+                true, shown);
         }
     }
 
     void lapTables(const ResultWeekend &w, const QString &seasonText, const QString &shown,
-               const QList<RaceEntry> &race, int laps, double lap)
+                   const QList<RaceEntry> &race, int laps, double lap, QDate raceDay)
     {
         if (race.isEmpty())
             return;
@@ -694,11 +751,12 @@ struct RowDeriver::State {
         const int onLap = 2 + int(unitOf("onlap", w.season, w.circuit) * std::max(1, laps - 2));
         add(QStringLiteral("MGP_fastestLap"), {w.circuit, seasonText, lapText(fastest), race.at(fastIndex).rider,
                                                QString::number(onLap)},
-            shown);
+            true, shown);
         const QList<RaceEntry> grid = sessionOrder(race, w, QStringLiteral("Q"));
-        const QString qualifyingDay = w.raceDay.addYears(served.yearOffset).addDays(-1).toString(Qt::ISODate);
+        // The best lap of the weekend is the pole lap, set on qualifying day.
+        const QString qualifyingDay = raceDay.addDays(-1).toString(Qt::ISODate);
         add(QStringLiteral("MGP_bestLaps"), {w.circuit, seasonText, lapText(lap * 0.978), grid.first().rider, qualifyingDay},
-            shown);
+            true, shown);
         record(w, seasonText, shown, fastest, race.at(fastIndex).rider);
     }
 
@@ -707,15 +765,16 @@ struct RowDeriver::State {
     void record(const ResultWeekend &w, const QString &seasonText, const QString &shown, double fastest,
                 const QString &rider)
     {
-        QStringList &best = records[w.circuit];
+        QStringList &best = records[w.circuit]; // time, rider, season, whether generated
         if (best.isEmpty() || fastest < lapSeconds(best.at(0)).value_or(1e9))
-            best = {lapText(fastest), rider, seasonText};
+            best = {lapText(fastest), rider, seasonText, QStringLiteral("true")};
         const SeasonWeekend *gp = cached(fileWeekends, fileSeason, w.circuit);
         const auto fileRecord = gp ? lapSeconds(gp->recordTime) : std::nullopt;
         const int fileYear = gp ? gp->recordYear.toInt() : 0;
         if (fileRecord && fileYear > 0 && fileYear <= w.season && *fileRecord <= lapSeconds(best.at(0)).value_or(1e9))
-            best = {gp->recordTime, gp->recordRider, QString::number(fileYear + served.yearOffset)};
-        add(QStringLiteral("MGP_circuitRecord"), {w.circuit, seasonText, best.at(0), best.at(1), best.at(2)}, shown);
+            best = {gp->recordTime, gp->recordRider, QString::number(fileYear + served.yearOffset), QStringLiteral("false")};
+        add(QStringLiteral("MGP_circuitRecord"), {w.circuit, seasonText, best.at(0), best.at(1), best.at(2)},
+            best.at(3) == QLatin1String("true"), shown);
     }
 };
 

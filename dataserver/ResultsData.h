@@ -48,7 +48,8 @@ struct ResultWeekend {
     QString gpname;
     QDate raceDay;
     QMap<QString, QMap<QString, QList<RaceEntry>>> races; // class code -> "RAC"/"RAC2" -> entries
-    RaceWeather weather;                                   // of the MotoGP race
+    RaceWeather weather;                                   // of the MotoGP race; generated: empty, rows take the served day's
+    bool generated = false;                                // made up, not imported
 };
 
 // The results tables' name of the circuit that an event code stood for in a season.
@@ -71,6 +72,16 @@ const QStringList &classCodes();
 // The first season of the generated set.
 constexpr int firstGeneratedSeason = 2005;
 
+// The weather of a race at a place, from the forecast generator's model of that place (revision
+// 0) at the hour of the start: the air of that hour, the track above it by what sun and cloud
+// give, wet where the model has rain at the start, "Wet-Dry" where it has rain just before or
+// in the hour after.
+RaceWeather raceDayWeather(const SeasonPlace &place, QDate raceDay, QTime raceStart);
+
+// The day moved by whole weeks to the same time of year `years` later, so that a Sunday stays a
+// Sunday.
+QDate sameWeekdayYearsLater(QDate day, int years);
+
 // A deterministic season-by-season set over the season file's circuits with fictional riders.
 QList<ResultWeekend> generatedWeekends(const QList<SeasonWeekend> &season, const QList<CircuitName> &names,
                                        int firstSeason, int lastSeason);
@@ -89,8 +100,9 @@ struct ServedSeasons {
     QList<SeasonWeekend> weekends; // of the shifted season file
 };
 
-// Rows per table name, each in stored column order and then the moment from which the row is
-// shown (ISO 8601 UTC text, empty for always).
+// Rows per table name, each in stored column order (the last, `generated`, "true" for a row
+// made up rather than imported) and then the moment from which the row is shown (ISO 8601 UTC
+// text, empty for always).
 using TableRows = QHash<QString, QList<QStringList>>;
 
 // Derives the rows weekend by weekend; weekends come in season order, as the lap record of a
@@ -128,9 +140,11 @@ struct StandingsLine {
 
 // The championship table: points of the races run (the 25-20-16-13-11-10-9-8-7-6-5-4-3-2-1
 // scale where a line carries none), ties broken by the better finishes (more wins, then more
-// second places, ...), then by first appearance. Every rider with a line is entered, with 0
-// points before any race is run.
-QList<StandingsLine> championship(const QList<ChampionshipLine> &lines);
+// second places, ...), then by first appearance. Every rider with a line is entered. Before any
+// race is run the order tells nothing of the races to come: everyone at 0 points and tied in
+// first place, in the order of `previousTable` (the riders of the season before, in their final
+// order) and then by name.
+QList<StandingsLine> championship(const QList<ChampionshipLine> &lines, const QStringList &previousTable = {});
 
 // "1:55.153" or "42'35.717" in seconds; nothing for other texts.
 std::optional<double> lapSeconds(const QString &text);

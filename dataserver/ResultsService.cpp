@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 
 namespace dataserver {
@@ -202,10 +203,11 @@ void ResultsService::finishBuild()
     m_readOnly = true;
 }
 
-Response ResultsService::standings(const QString &classCode, int season, const QDateTime &now)
+// The season's race lines of a class in stored order, each marked run or not by `now`.
+static QList<ChampionshipLine> raceLines(const QString &connection, const QString &classCode, int season,
+                                         const QDateTime &now)
 {
-    finishBuild();
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(QSqlDatabase::database(connection, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT \"rider\", \"pos\", \"dnf\", \"points\", %1 <= ? FROM %2 "
                                  "WHERE \"season\" = ? AND \"session\" = 'RAC' ORDER BY rowid")
@@ -220,8 +222,20 @@ Response ResultsService::standings(const QString &classCode, int season, const Q
                           query.value(4).toBool()});
         }
     }
+    return lines;
+}
+
+Response ResultsService::standings(const QString &classCode, int season, const QDateTime &now)
+{
+    finishBuild();
+    const QList<ChampionshipLine> lines = raceLines(m_connection, classCode, season, now);
+    QStringList previousTable;
+    if (std::none_of(lines.cbegin(), lines.cend(), [](const ChampionshipLine &line) { return line.raced; })) {
+        for (const StandingsLine &line : championship(raceLines(m_connection, classCode, season - 1, now)))
+            previousTable.append(line.driver);
+    }
     QJsonArray table;
-    for (const StandingsLine &line : championship(lines)) {
+    for (const StandingsLine &line : championship(lines, previousTable)) {
         table.append(QJsonObject{{QStringLiteral("pos"), QString::number(line.pos)},
                                  {QStringLiteral("driver"), line.driver},
                                  {QStringLiteral("points"), line.points}});

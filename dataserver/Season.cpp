@@ -2,29 +2,25 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace dataserver {
+
+// The elements whose dates belong to the weekend and move with the season shift.
+static bool isDatedElement(QStringView name)
+{
+    return name == QLatin1String("gpDate") || name == QLatin1String("session1") || name == QLatin1String("session2")
+           || name == QLatin1String("session3") || name == QLatin1String("altdate");
+}
 
 QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
 {
     QList<SeasonPlace> places;
-    QXmlStreamReader xml(seasonXml);
-    SeasonPlace place;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("grandprix")) {
-            place = SeasonPlace();
-            place.latitudeDeg = attributes.value(QLatin1String("lat")).toDouble();
-            place.longitudeDeg = attributes.value(QLatin1String("lon")).toDouble();
-        } else if (xml.name() == QLatin1String("gpDate")) {
-            place.offsetMinutes = attributes.value(QLatin1String("offsetminutes")).toInt();
-        } else if (xml.name() == QLatin1String("weather")) {
-            place.yrnourl = attributes.value(QLatin1String("yrnourl")).toString();
-            places.append(place);
-        }
+    for (const SeasonWeekend &weekend : seasonWeekends(seasonXml)) {
+        if (!weekend.place.yrnourl.isEmpty())
+            places.append(weekend.place);
     }
     return places;
 }
@@ -34,35 +30,43 @@ QList<SeasonWeekend> seasonWeekends(const QByteArray &seasonXml)
     QList<SeasonWeekend> weekends;
     QXmlStreamReader xml(seasonXml);
     SeasonWeekend weekend;
-    int offsetMinutes = 0;
-    QTime raceTime;
     const auto attribute = [&xml](const char *name) {
         return xml.attributes().value(QLatin1String(name)).toString();
     };
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("grandprix")) {
-            const QDateTime wallClock(weekend.raceDay, raceTime, Qt::UTC);
-            weekend.raceStartUtc = wallClock.addSecs(-60 * qint64(offsetMinutes));
+            const QDateTime wallClock(weekend.raceDay, weekend.raceTime, Qt::UTC);
+            weekend.raceStartUtc = wallClock.addSecs(-60 * qint64(weekend.place.offsetMinutes));
             weekends.append(weekend);
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
+        for (const char *name : {"start", "end", "fp1"}) {
+            const QDate day = QDate::fromString(attribute(name).left(10), Qt::ISODate);
+            if (!day.isValid() || !isDatedElement(xml.name()))
+                continue;
+            weekend.firstDay = weekend.firstDay.isValid() ? std::min(weekend.firstDay, day) : day;
+            weekend.lastDay = std::max(weekend.lastDay, day);
+        }
         if (xml.name() == QLatin1String("grandprix")) {
             weekend = SeasonWeekend();
             weekend.shortname = attribute("shortname");
             weekend.gpname = attribute("gpname");
-            offsetMinutes = 0;
-            raceTime = QTime(14, 0);
+            weekend.place.latitudeDeg = attribute("lat").toDouble();
+            weekend.place.longitudeDeg = attribute("lon").toDouble();
+            weekend.raceTime = QTime(14, 0);
         } else if (xml.name() == QLatin1String("gpDate")) {
-            offsetMinutes = attribute("offsetminutes").toInt();
+            weekend.place.offsetMinutes = attribute("offsetminutes").toInt();
+        } else if (xml.name() == QLatin1String("weather")) {
+            weekend.place.yrnourl = attribute("yrnourl");
         } else if (xml.name() == QLatin1String("session3")) {
             weekend.raceDay = QDate::fromString(attribute("start"), Qt::ISODate);
         } else if (xml.name() == QLatin1String("schedule")) {
             const QTime rac = QTime::fromString(attribute("rac"), QStringLiteral("HH:mm"));
             if (rac.isValid())
-                raceTime = rac;
+                weekend.raceTime = rac;
         } else if (xml.name() == QLatin1String("gpinfo")) {
             weekend.laps = attribute("laps").toInt();
             weekend.lapKm = attribute("lapdistance").toDouble();
@@ -129,19 +133,53 @@ QByteArray shiftSeasonDates(const QByteArray &seasonXml, int days)
     return out.toUtf8();
 }
 
-std::optional<int> autoShiftDays(const QList<QDate> &raceDays, QDate today)
+namespace {
+
+bool inOneYear(const QList<SeasonWeekend> &weekends, int shift)
+{
+    const int year = weekends.first().firstDay.addDays(shift).year();
+    return std::all_of(weekends.cbegin(), weekends.cend(), [&](const SeasonWeekend &weekend) {
+        return weekend.firstDay.addDays(shift).year() == year && weekend.lastDay.addDays(shift).year() == year;
+    });
+}
+
+// The one shift in whole weeks that lands a day 2..8 days after today.
+int shiftLandingAhead(QDate day, QDate today)
 {
     constexpr int earliestDaysAhead = 2;
+    const qint64 ahead = today.daysTo(day) - earliestDaysAhead;
+    const qint64 weeks = ahead >= 0 ? ahead / 7 : -((-ahead + 6) / 7);
+    return int(-weeks * 7);
+}
+
+} // namespace
+
+std::optional<int> autoShiftDays(const QList<SeasonWeekend> &weekends, QDate today)
+{
+    QList<SeasonWeekend> dated;
+    std::copy_if(weekends.cbegin(), weekends.cend(), std::back_inserter(dated),
+                 [](const SeasonWeekend &weekend) { return weekend.raceDay.isValid() && weekend.firstDay.isValid(); });
+    if (dated.isEmpty())
+        return std::nullopt;
     std::optional<int> best;
-    for (const QDate &raceDay : raceDays) {
-        // The one shift in whole weeks that lands this race day 2..8 days ahead.
-        const qint64 ahead = today.daysTo(raceDay) - earliestDaysAhead;
-        const qint64 weeks = ahead >= 0 ? ahead / 7 : -((-ahead + 6) / 7);
-        const int shift = int(-weeks * 7);
-        if (!best || std::abs(shift) < std::abs(*best))
+    for (const SeasonWeekend &weekend : dated) {
+        const int shift = shiftLandingAhead(weekend.raceDay, today);
+        if (inOneYear(dated, shift) && (!best || std::abs(shift) < std::abs(*best)))
             best = shift;
     }
-    return best;
+    if (best)
+        return best;
+    // The first weekend of the season becomes the next one: its first day after today.
+    const SeasonWeekend &first = *std::min_element(dated.cbegin(), dated.cend(), [](const auto &a, const auto &b) {
+        return a.firstDay < b.firstDay;
+    });
+    const int start = shiftLandingAhead(first.firstDay, today.addDays(-1)) - 7;
+    for (int shift = start; shift < start + 7 * 60; shift += 7) {
+        if (first.firstDay.addDays(shift) > today && inOneYear(dated, shift))
+            return shift;
+    }
+    // A season longer than a year cannot fit one: a race ahead at least.
+    return shiftLandingAhead(first.raceDay, today);
 }
 
 QByteArray fillBase(const QByteArray &seasonXml, const QByteArray &base)

@@ -235,37 +235,86 @@ private slots:
         QCOMPARE(shiftSeasonDates(season, 0), season);
     }
 
-    void autoShiftLandsARaceAhead_data()
+    // Every date of a season file, in document order.
+    static QList<QDate> datesIn(const QByteArray &seasonXml)
+    {
+        static const QRegularExpression date(QStringLiteral("\"(\\d{4}-\\d{2}-\\d{2})"));
+        QList<QDate> dates;
+        for (auto it = date.globalMatch(QString::fromUtf8(seasonXml)); it.hasNext();)
+            dates.append(QDate::fromString(it.next().captured(1), Qt::ISODate));
+        return dates;
+    }
+
+    static QSet<int> yearsIn(const QByteArray &seasonXml)
+    {
+        QSet<int> years;
+        for (const QDate &date : datesIn(seasonXml))
+            years.insert(date.year());
+        return years;
+    }
+
+    static bool raceAhead(const QList<SeasonWeekend> &season, int shift, QDate today)
+    {
+        return std::any_of(season.cbegin(), season.cend(), [&](const SeasonWeekend &weekend) {
+            const qint64 ahead = today.daysTo(weekend.raceDay.addDays(shift));
+            return ahead >= 2 && ahead <= 8;
+        });
+    }
+
+    void autoShiftKeepsTheSeasonInOneYear_data()
     {
         QTest::addColumn<QDate>("today");
         for (const QDate day : {QDate(2026, 1, 1), QDate(2026, 3, 20), QDate(2026, 6, 24), QDate(2026, 7, 1),
-                                QDate(2026, 8, 20), QDate(2026, 11, 30), QDate(2026, 12, 23), QDate(2015, 4, 8),
-                                QDate(2012, 2, 29), QDate(2040, 9, 9)})
+                                QDate(2026, 8, 20), QDate(2026, 11, 30), QDate(2015, 4, 8), QDate(2012, 2, 29),
+                                QDate(2040, 9, 9)})
             QTest::newRow(qPrintable(day.toString(Qt::ISODate))) << day;
+        // Around the turn of the year, where the shift that puts a race ahead may split a season.
+        for (const int year : {2015, 2026, 2031}) {
+            for (QDate day(year, 12, 15); day <= QDate(year + 1, 1, 15); day = day.addDays(1))
+                QTest::newRow(qPrintable(day.toString(Qt::ISODate))) << day;
+        }
     }
 
-    void autoShiftLandsARaceAhead()
+    // Every date of the served file lies in one year; a race is 2 to 8 days ahead where a shift
+    // in one year allows it, with no smaller such shift; otherwise the first weekend is the next
+    // one, a week earlier it would not be.
+    void autoShiftKeepsTheSeasonInOneYear()
     {
         QFETCH(QDate, today);
-        const QList<QDate> races = raceDays(bundledSeason());
-        const std::optional<int> shift = autoShiftDays(races, today);
+        const QByteArray file = bundledSeason();
+        const QList<SeasonWeekend> season = seasonWeekends(file);
+        const std::optional<int> shift = autoShiftDays(season, today);
         QVERIFY(shift);
         QCOMPARE(*shift % 7, 0);
-        bool landed = false;
-        for (const QDate &race : races) {
-            const qint64 ahead = today.daysTo(race.addDays(*shift));
-            landed = landed || (ahead >= 2 && ahead <= 8);
-        }
-        QVERIFY(landed);
-        // No smaller shift would do.
-        for (int smaller = 7; smaller < std::abs(*shift); smaller += 7) {
-            for (const int candidate : {smaller, -smaller}) {
-                for (const QDate &race : races) {
-                    const qint64 ahead = today.daysTo(race.addDays(candidate));
-                    QVERIFY(ahead < 2 || ahead > 8);
-                }
+        QCOMPARE(yearsIn(shiftSeasonDates(file, *shift)).size(), 1);
+        const auto oneYear = [&](int days) { return yearsIn(shiftSeasonDates(file, days)).size() == 1; };
+        const int around = int(season.first().raceDay.daysTo(today) / 7) * 7;
+        bool possible = false;
+        for (int days = around - 7 * 60; days <= around + 7 * 60; days += 7)
+            possible = possible || (raceAhead(season, days, today) && oneYear(days));
+        if (possible) {
+            QVERIFY(raceAhead(season, *shift, today));
+            for (int smaller = 0; smaller < std::abs(*shift); smaller += 7) {
+                for (const int candidate : {smaller, -smaller})
+                    QVERIFY(!raceAhead(season, candidate, today) || !oneYear(candidate));
             }
+        } else {
+            const QList<QDate> dates = datesIn(file);
+            const QDate firstDay = *std::min_element(dates.cbegin(), dates.cend());
+            QVERIFY(firstDay.addDays(*shift) > today);
+            QVERIFY(firstDay.addDays(*shift - 7) <= today || !oneYear(*shift - 7));
         }
+    }
+
+    // 26 December 2026: the last weekend cannot be on 1-3 January, the season starts anew.
+    void autoShiftOnBoxingDay()
+    {
+        const QByteArray served = shiftSeasonDates(bundledSeason(), *autoShiftDays(seasonWeekends(bundledSeason()),
+                                                                                 QDate(2026, 12, 26)));
+        QCOMPARE(yearsIn(served), QSet<int>{2027});
+        const QList<SeasonWeekend> weekends = seasonWeekends(served);
+        QVERIFY(weekends.first().firstDay > QDate(2026, 12, 26));
+        QVERIFY(weekends.first().firstDay <= QDate(2027, 1, 9));
     }
 
     void autoShiftWithoutRaces()

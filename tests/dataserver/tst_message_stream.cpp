@@ -147,6 +147,12 @@ private slots:
             QVERIFY(!text.isEmpty());
             markup |= text.contains("<b>") || text.contains("<i>") || text.contains("&amp;");
             lineBreak |= text.contains('\n');
+            // Read as a row shows it, without its line breaks (links and markup aside): no sentence
+            // runs into the next.
+            static const QRegularExpression address(QStringLiteral("http://\\S+|<[^<>]*>"));
+            static const QRegularExpression runOn(QStringLiteral("[.!?/][A-Za-z]"));
+            const QString row = QString(text).remove('\r').remove('\n').remove(address);
+            QVERIFY2(!runOn.match(row).hasMatch(), qPrintable(row));
             escape |= text.contains("\\'") || text.contains("\\\"") || text.contains("\\\\");
             hashtag |= text.contains(" #");
             linkInText |= text.contains(QString::fromUtf8(base));

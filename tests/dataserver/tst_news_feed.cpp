@@ -143,6 +143,13 @@ void NewsFeedTest::itemsHaveTheFormTheAppReads()
             QVERIFY2(item.description.indexOf(m.captured(0)) < item.description.lastIndexOf(sourceOpen),
                      "the picture comes before the source");
         }
+        if (!m.hasMatch()) {
+            // Without the picture cell the reader cannot find the source; the parts read apart.
+            static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
+            const QString text = QString(item.description).remove(tag);
+            const QString headline = item.title.chopped(source.size() + 3);
+            QVERIFY2(text.startsWith(headline.toHtmlEscaped().replace('\'', "&#39;") + " " + source + ": "), qPrintable(text));
+        }
         if (item.description.contains(QStringLiteral("<b>...</b>")))
             ++cutShort;
         else if (item.description.contains(QStringLiteral(".</font><br /><font size=\"-1\"")))

@@ -4,12 +4,14 @@
 #include "ResultsData.h"
 #include "ResultsService.h"
 #include "Season.h"
+#include "WeatherRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -24,7 +26,7 @@ QStringList sessionRow(const QString &season, const QString &circuit, const QStr
                        const QString &rider, const QString &dnf = QStringLiteral("false"), const QString &shown = {})
 {
     return {season, circuit, session, pos, QStringLiteral("GP"), rider, QStringLiteral("Bike"),
-            QStringLiteral("+1.0"), dnf, QStringLiteral("0"), shown};
+            QStringLiteral("+1.0"), dnf, QStringLiteral("0"), QStringLiteral("false"), shown};
 }
 
 // A small world: Le Mans 2015 race in a scrambled stored order with one rider not classified
@@ -47,11 +49,11 @@ TableRows fixture()
         sessionRow("2015", "Catalunya", "RAC", "1", "Cat WINNER"),
         sessionRow("2016", "Catalunya", "RAC", "1", "Future WINNER", "false", "2016-06-05T14:00:00Z"),
     };
-    rows[QStringLiteral("MGP_fastestLap")] = {{"Le Mans", "2015", "1:33.617", "Lap SETTER", "12", ""},
-                                              {"Le Mans", "2014", "1:33.900", "Old SETTER", "2014", ""}};
-    rows[QStringLiteral("MGP_weatherHistory")] = {{"Le Mans", "2015", "RAC", "Dry", "45", "21", "36", ""},
-                                                  {"Le Mans", "2015", "FP1", "Wet", "80", "14", "18", ""},
-                                                  {"Le Mans", "2014", "QP", "Dry", "50", "19", "30", ""}};
+    rows[QStringLiteral("MGP_fastestLap")] = {{"Le Mans", "2015", "1:33.617", "Lap SETTER", "12", "false", ""},
+                                              {"Le Mans", "2014", "1:33.900", "Old SETTER", "2014", "false", ""}};
+    rows[QStringLiteral("MGP_weatherHistory")] = {{"Le Mans", "2015", "RAC", "Dry", "45", "21", "36", "false", ""},
+                                                  {"Le Mans", "2015", "FP1", "Wet", "80", "14", "18", "true", ""},
+                                                  {"Le Mans", "2014", "QP", "Dry", "50", "19", "30", "false", ""}};
     return rows;
 }
 
@@ -210,7 +212,7 @@ private slots:
                  (QStringList{"rider", "timeGap"}));
         const Response all = ask("*", "MGP_weatherHistory", "session = 'RAC'");
         QCOMPARE(QJsonDocument::fromJson(all.body).array().first().toObject().keys(),
-                 (QStringList{"airTemp", "circuit", "conditions", "groundTemp", "humidity", "season", "session"}));
+                 (QStringList{"airTemp", "circuit", "conditions", "generated", "groundTemp", "humidity", "season", "session"}));
         QCOMPARE(ask("rider", "`MGP_sessionResults`", "rider = 'nobody'").body, QByteArray("[]"));
     }
 
@@ -495,6 +497,193 @@ private slots:
             }
         }
         QCOMPARE(weekends2015, 18);
+    }
+
+    // Race-day weather follows the circuit's climate for the month, in any season.
+    void raceDayWeatherFitsTheClimate_data()
+    {
+        QTest::addColumn<QString>("circuit");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("coolest");
+        QTest::addColumn<int>("warmest");
+        QTest::newRow("Valencia, November") << "Valencia" << 11 << 11 << 25;
+        QTest::newRow("Valencia, July") << "Valencia" << 7 << 22 << 36;
+        QTest::newRow("Phillip Island, October") << "Phillip Island" << 10 << 11 << 25;
+        QTest::newRow("Phillip Island, January") << "Phillip Island" << 1 << 18 << 33;
+        QTest::newRow("Losail at night, March") << "Losail" << 3 << 13 << 28;
+        QTest::newRow("Sepang, October") << "Sepang" << 10 << 25 << 36;
+        QTest::newRow("Assen, June") << "Assen" << 6 << 12 << 28;
+        QTest::newRow("Americas, April") << "Americas" << 4 << 16 << 32;
+    }
+
+    void raceDayWeatherFitsTheClimate()
+    {
+        QFETCH(QString, circuit);
+        QFETCH(int, month);
+        QFETCH(int, coolest);
+        QFETCH(int, warmest);
+        const QList<SeasonWeekend> season = seasonWeekends(sourceFile("dataserver/data/MotoGP/raceData_2015.xml"));
+        const auto gp = std::find_if(season.cbegin(), season.cend(), [&](const SeasonWeekend &w) { return w.shortname == circuit; });
+        QVERIFY(gp != season.cend());
+        for (int year = 1990; year <= 2040; ++year) {
+            const QDate mid(year, month, 15);
+            const QDate sunday = mid.addDays(7 - mid.dayOfWeek());
+            const RaceWeather weather = raceDayWeather(gp->place, sunday, gp->raceTime);
+            const QString where = circuit + QLatin1Char(' ') + sunday.toString(Qt::ISODate) + QLatin1Char(' ')
+                                  + weather.airTemp + QLatin1Char('/') + weather.groundTemp;
+            const int air = weather.airTemp.toInt(), ground = weather.groundTemp.toInt();
+            QVERIFY2(air >= coolest && air <= warmest, qPrintable(where));
+            QVERIFY2(ground > air && ground <= air + 16, qPrintable(where));
+            QVERIFY(QStringList({"Dry", "Wet", "Wet-Dry"}).contains(weather.conditions));
+            QVERIFY(weather.humidity.toInt() > 0 && weather.humidity.toInt() < 100);
+        }
+    }
+
+    // Wet races come where the climate has rain, seldom where it has little.
+    void wetRacesFollowTheRain()
+    {
+        const QList<SeasonWeekend> season = seasonWeekends(sourceFile("dataserver/data/MotoGP/raceData_2015.xml"));
+        QHash<QString, int> wet;
+        for (const SeasonWeekend &gp : season) {
+            for (int year = 1990; year <= 2040; ++year) {
+                const QDate day = sameWeekdayYearsLater(gp.raceDay, year - gp.raceDay.year());
+                wet[gp.shortname] += raceDayWeather(gp.place, day, gp.raceTime).conditions != QLatin1String("Dry");
+            }
+        }
+        QVERIFY2(wet.value("Assen") >= 3, qPrintable(QString::number(wet.value("Assen"))));
+        QVERIFY2(wet.value("Sepang") >= 5, qPrintable(QString::number(wet.value("Sepang"))));
+        QVERIFY2(wet.value("Losail") < wet.value("Assen"), qPrintable(QString::number(wet.value("Losail"))));
+    }
+
+    // With a season file moved to another year: the weather of this season's races is the
+    // weather the forecasts give for that hour, and every best lap is dated within its weekend.
+    void servedWeekendsDateTheirLaps()
+    {
+        const QByteArray xml = sourceFile("dataserver/data/MotoGP/raceData_2015.xml");
+        const QByteArray shifted = shiftSeasonDates(xml, 7 * 580);
+        const QList<SeasonWeekend> season = seasonWeekends(xml), moved = seasonWeekends(shifted);
+        const int current = moved.first().raceDay.year();
+        const ServedSeasons served{current - 2015, current, moved};
+        const TableRows rows = deriveRows(generatedWeekends(season, {}, 2012, 2015), season, served);
+        const auto servedWeekend = [&](const QString &circuit) {
+            return std::find_if(moved.cbegin(), moved.cend(),
+                                [&](const SeasonWeekend &w) { return circuitKeyMatches(circuit, w.shortname); });
+        };
+        int checked = 0;
+        for (const QStringList &row : rows.value("MGP_bestLaps")) {
+            const int rowSeason = row.at(1).toInt();
+            const QDate date = QDate::fromString(row.at(4), Qt::ISODate);
+            const auto gp = servedWeekend(row.at(0));
+            QVERIFY(gp != moved.cend());
+            QCOMPARE(date.year(), rowSeason);
+            QVERIFY2(date.dayOfWeek() >= gp->firstDay.dayOfWeek() && date.dayOfWeek() <= gp->lastDay.dayOfWeek(),
+                     qPrintable(row.join(' ')));
+            QVERIFY2(std::abs(date.dayOfYear() - gp->raceDay.dayOfYear()) <= 8, qPrintable(row.join(' ')));
+            if (rowSeason == current)
+                QVERIFY2(date >= gp->firstDay && date <= gp->lastDay, qPrintable(row.join(' ')));
+            ++checked;
+        }
+        QCOMPARE(checked, 4 * 18);
+        for (const QStringList &row : rows.value("MGP_weatherHistory")) {
+            if (row.at(1).toInt() != current || row.at(2) != QLatin1String("RAC"))
+                continue;
+            const auto gp = servedWeekend(row.at(0));
+            const Site site{forecastSeed(gp->place.yrnourl, 0), gp->place.latitudeDeg, gp->place.longitudeDeg,
+                            gp->place.offsetMinutes};
+            QCOMPARE(row.at(5), QString::number(qRound(hourWeather(site, gp->raceDay, gp->raceTime.hour()).temperatureC)));
+        }
+    }
+
+    // Before the first race of a season the table says nothing of the races to come: everyone
+    // at 0, tied, in the order of the season before and then by name.
+    void standingsBeforeTheFirstRace()
+    {
+        const QList<SeasonWeekend> season = seasonWeekends(sourceFile("dataserver/data/MotoGP/raceData_2015.xml"));
+        const ServedSeasons served{0, 2015, season};
+        ResultsService service;
+        QString error;
+        QVERIFY(service.open(&error)
+                && service.storeRows(deriveRows(generatedWeekends(season, {}, 2014, 2015), season, served), &error));
+        const QDateTime beforeFirst = season.first().raceStartUtc.addSecs(-3600);
+        const auto table = [&](int year, const QDateTime &now) {
+            return QJsonDocument::fromJson(service.standings("Moto2", year, now).body).array();
+        };
+        QStringList previous;
+        for (const QJsonValue &line : table(2014, beforeFirst))
+            previous.append(line.toObject().value("driver").toString());
+        const QJsonArray before = table(2015, beforeFirst);
+        QCOMPARE(before.size(), 26);
+        QStringList order, known, newcomers;
+        for (const QJsonValue &value : before) {
+            const QJsonObject line = value.toObject();
+            QCOMPARE(line.value("points").toString(), QStringLiteral("0"));
+            QCOMPARE(line.value("pos").toString(), QStringLiteral("1"));
+            order.append(line.value("driver").toString());
+            (previous.contains(order.last()) ? known : newcomers).append(order.last());
+        }
+        QVERIFY(!known.isEmpty() && !newcomers.isEmpty());
+        QCOMPARE(order, known + newcomers);
+        for (qsizetype i = 1; i < known.size(); ++i)
+            QVERIFY(previous.indexOf(known.at(i - 1)) < previous.indexOf(known.at(i)));
+        QStringList sorted = newcomers;
+        sorted.sort();
+        QCOMPARE(newcomers, sorted);
+        // Once the first race is run the table is that race's.
+        const QJsonArray after = table(2015, season.first().raceStartUtc.addSecs(3 * 3600));
+        QCOMPARE(after.first().toObject().value("points").toString(), QStringLiteral("25"));
+        QCOMPARE(after.at(1).toObject().value("pos").toString(), QStringLiteral("2"));
+    }
+
+    // Imported races beside the rows made up around them: each row says which it is.
+    void generatedRowsAreMarked()
+    {
+        QTemporaryDir dir;
+        QFile csv(dir.filePath("races.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(",Year,TRK,Track,Category,Session,Date,Track_Condition,Track_Temp,Air_Temp,Humidity,Position,Points,"
+                  "Rider_Number,Rider_Name,Nationality,Team_Name,Bike,Avg_Speed,Time\n"
+                  "0,2014,NED,DUTCH TT - Assen,MotoGP,RAC,\"June,28,2014\",Wet,19º,17º,80%,1,25.0,93,Ann EERST,NED,T,Bike,160,40'01.100\n"
+                  "1,2014,NED,DUTCH TT - Assen,MotoGP,RAC,\"June,28,2014\",Wet,19º,17º,80%,2,20.0,4,Bea TWEEDE,NED,T,Bike,160,+1.200\n");
+        csv.close();
+        const QList<CircuitName> names = readCircuitNames(sourceFile("dataserver/data/results/circuits.txt"));
+        QList<ResultWeekend> imported;
+        QString error;
+        QVERIFY2(importWeekends(dir.path(), names, 2015, &imported, &error), qPrintable(error));
+        QCOMPARE(imported.size(), 1);
+        const QList<SeasonWeekend> season = seasonWeekends(sourceFile("dataserver/data/MotoGP/raceData_2015.xml"));
+        const ServedSeasons served{0, 2015, season};
+        const TableRows rows = deriveRows(imported, season, served);
+        const auto marks = [&](const QString &table, const QString &session) {
+            const TableSchema *schema = findSchema(table);
+            const qsizetype sessionAt = schema->columns.indexOf("session"), markAt = schema->columns.indexOf("generated");
+            QSet<QString> seen;
+            for (const QStringList &row : rows.value(table)) {
+                if (session.isEmpty() || row.at(sessionAt) == session)
+                    seen.insert(row.at(markAt));
+            }
+            return seen;
+        };
+        QCOMPARE(marks("MGP_sessionResults", "RAC"), QSet<QString>{"false"});
+        QCOMPARE(marks("MGP_sessionResults", "Q2"), QSet<QString>{"true"});
+        QCOMPARE(marks("MGP_weatherHistory", "RAC"), QSet<QString>{"false"});
+        QCOMPARE(marks("MGP_weatherHistory", "FP1"), QSet<QString>{"true"});
+        for (const char *table : {"MGP_fastestLap", "MGP_bestLaps"})
+            QCOMPARE(marks(table, {}), QSet<QString>{"true"});
+        // The imported race weather stands as imported; the best lap is on its weekend.
+        QCOMPARE(rows.value("MGP_weatherHistory").first().mid(3, 4), (QStringList{"Wet", "80", "17", "19"}));
+        QCOMPARE(QDate::fromString(rows.value("MGP_bestLaps").first().at(4), Qt::ISODate), QDate(2014, 6, 27));
+        // A generated set is generated throughout, but for the lap records the season file gives.
+        const TableRows made = deriveRows(generatedWeekends(season, names, 2015, 2015), season, served);
+        for (auto it = made.cbegin(); it != made.cend(); ++it) {
+            const qsizetype markAt = findSchema(it.key())->columns.indexOf("generated");
+            for (const QStringList &row : it.value()) {
+                const bool fromFile = it.key() == QLatin1String("MGP_circuitRecord")
+                                      && std::any_of(season.cbegin(), season.cend(), [&](const SeasonWeekend &gp) {
+                                             return gp.recordTime == row.at(2) && gp.recordRider == row.at(3);
+                                         });
+                QCOMPARE(row.at(markAt), fromFile ? QStringLiteral("false") : QStringLiteral("true"));
+            }
+        }
     }
 };
 

@@ -34,8 +34,8 @@ ResultsService &service()
         auto *opened = new ResultsService;
         QString error;
         TableRows rows;
-        rows[table().name] = {{"2015", "Le Mans", "RAC", "1", "GP", "One FIRST", "Bike", "", "false", "25", ""},
-                              {"2015", "Le Mans", "RAC", "crash", "GP", "Out FALLEN", "Bike", "", "true", "0", ""}};
+        rows[table().name] = {{"2015", "Le Mans", "RAC", "1", "GP", "One FIRST", "Bike", "", "false", "25", "false", ""},
+                              {"2015", "Le Mans", "RAC", "crash", "GP", "Out FALLEN", "Bike", "", "true", "0", "false", ""}};
         brisquel::fuzz::require(opened->open(&error) && opened->storeRows(rows, &error), "results database opened",
                                 error.toUtf8());
         return opened;
