@@ -3,6 +3,7 @@
 #include "app/automation/Automation.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/InstalledFiles.h"
 #include "platform/Log.h"
 #include "platform/OutsideApps.h"
 #include "platform/Stage.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Brisquel"));
     QApplication::setOrganizationDomain(QStringLiteral(BRISQUEL_APP_ID));
     QApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRISQUEL_APP_ID));
+    QApplication::setWindowIcon(brisquel::InstalledFiles::applicationIcon());
 
     brisquel::DeviceFacts facts = brisquel::DeviceFacts::fromSystem();
     facts.fullScreen = settings->screen;

@@ -1,14 +1,17 @@
 #include "DataServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const auto options = dataserver::parseServerOptions(app.arguments(), QStringLiteral(BRISQUEL_DATASERVER_DATA_DIR),
-                                                        &error);
+    // The bundled data lies beside the executable, as installed (the build tree mirrors it).
+    const QString bundledData = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                + QStringLiteral("/" BRISQUEL_DATA_DIR_FROM_BIN "/dataserver"));
+    const auto options = dataserver::parseServerOptions(app.arguments(), bundledData, &error);
     if (!options) {
         std::fprintf(stderr, "brisquel-dataserver: %s\n(see --help)\n", qPrintable(error));
         return 2;

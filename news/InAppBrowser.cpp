@@ -2,9 +2,9 @@
 
 #include "news/BrowserPolicy.h"
 #include "news/BrowserToolbar.h"
+#include "platform/InstalledFiles.h"
 #include "platform/Stage.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -35,8 +35,7 @@ CreateWebPaneFunction webPaneFactory()
         return nullptr;
     }
     static const CreateWebPaneFunction factory = [] {
-        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                        + QLatin1String(kWebEngineModuleName));
+        QLibrary module(InstalledFiles::moduleDirectory() + QLatin1Char('/') + QLatin1String(kWebEngineModuleName));
         auto create = reinterpret_cast<CreateWebPaneFunction>(module.resolve(kCreateWebPaneSymbol));
         if (!create)
             qWarning().noquote() << "web engine not available:" << module.errorString();

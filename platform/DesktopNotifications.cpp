@@ -36,7 +36,7 @@ bool DesktopNotifications::show(const PushMessage &message, const QString &iconP
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("image-path"), QUrl::fromLocalFile(iconPath).toString()},
-                            {QStringLiteral("desktop-entry"), QStringLiteral("brisquel")},
+                            {QStringLiteral("desktop-entry"), QStringLiteral(BRISQUEL_APP_ID)},
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
     call << QStringLiteral("Brisquel") << uint(0) << QUrl::fromLocalFile(countIconPath).toString() << message.title
          << message.message << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << int(-1);

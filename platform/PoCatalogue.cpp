@@ -1,6 +1,6 @@
 #include "platform/PoCatalogue.h"
+#include "platform/InstalledFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -243,11 +243,7 @@ bool isPlainDomain(const QString &domain)
 
 QString defaultLocaleDirectory()
 {
-    const QString bundled =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/brisquel/locale"));
-    if (QDir(bundled).exists())
-        return QDir::cleanPath(bundled);
-    return QStringLiteral(BRISQUEL_LOCALE_DIR);
+    return InstalledFiles::dataPath(QStringLiteral("locale"));
 }
 
 } // namespace
