@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 
-#include <algorithm>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -22,12 +21,34 @@ std::optional<QJsonObject> parseLine(const QByteArray &line)
     return document.object();
 }
 
-bool readLines(QIODevice &device, QList<QByteArray> *lines)
+bool LineReader::feed(const QByteArray &bytes, QList<QByteArray> *lines)
 {
-    while (device.canReadLine())
-        lines->append(device.readLine(kMaxLineBytes + 1));
-    return device.bytesAvailable() <= kMaxLineBytes
-           && std::none_of(lines->cbegin(), lines->cend(), [](const QByteArray &l) { return l.size() > kMaxLineBytes; });
+    if (m_tooLong)
+        return false;
+    m_partial += bytes;
+    qsizetype start = 0;
+    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n', start)) {
+        if (end + 1 - start > m_limit)
+            break;
+        lines->append(m_partial.mid(start, end + 1 - start));
+        start = end + 1;
+    }
+    m_partial.remove(0, start);
+    // What is left holds no line feed within the limit: a line too long already, or still
+    // short enough to be ended by one.
+    m_tooLong = m_partial.size() >= m_limit;
+    if (m_tooLong)
+        m_partial.clear();
+    return !m_tooLong;
+}
+
+bool LineReader::read(QIODevice &device, QList<QByteArray> *lines)
+{
+    while (device.bytesAvailable() > 0) {
+        if (!feed(device.read(m_limit), lines))
+            return false;
+    }
+    return !m_tooLong;
 }
 
 QString defaultSocketName()

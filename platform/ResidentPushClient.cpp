@@ -94,6 +94,7 @@ void ResidentPushClient::connectToClient()
 void ResidentPushClient::onConnected()
 {
     m_attempts = 0;
+    m_reader = pushd::LineReader();
     for (const QByteArray &line : std::as_const(m_waiting))
         m_socket->write(line);
     m_waiting.clear();
@@ -125,7 +126,7 @@ void ResidentPushClient::onSocketError()
 void ResidentPushClient::readReports()
 {
     QList<QByteArray> lines;
-    const bool withinBounds = pushd::readLines(*m_socket, &lines);
+    const bool withinBounds = m_reader.read(*m_socket, &lines);
     for (const QByteArray &line : lines) {
         if (const std::optional<QJsonObject> report = pushd::parseLine(line))
             onReport(*report);

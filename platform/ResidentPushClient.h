@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PushClient.h"
+#include "platform/PushdProtocol.h"
 
 #include <QByteArrayList>
 
@@ -40,6 +41,7 @@ private:
     QLocalSocket *m_socket;
     QTimer *m_retry;
     QByteArrayList m_waiting;
+    pushd::LineReader m_reader; ///< of the present connection
     QString m_registrationId;
     int m_attempts = 0;
     bool m_started = false;

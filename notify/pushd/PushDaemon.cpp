@@ -108,7 +108,8 @@ void PushDaemon::accept()
             continue;
         }
         m_apps.append(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
+        auto reader = std::make_shared<pushd::LineReader>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] { readCommands(socket, *reader); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             m_apps.removeOne(socket);
             socket->deleteLater();
@@ -116,10 +117,10 @@ void PushDaemon::accept()
     }
 }
 
-void PushDaemon::readCommands(QLocalSocket *socket)
+void PushDaemon::readCommands(QLocalSocket *socket, pushd::LineReader &reader)
 {
     QList<QByteArray> lines;
-    const bool withinBounds = pushd::readLines(*socket, &lines);
+    const bool withinBounds = reader.read(*socket, &lines);
     for (const QByteArray &line : lines) {
         if (const std::optional<QJsonObject> parsed = pushd::parseLine(line))
             command(socket, *parsed);

@@ -13,6 +13,10 @@ class QLocalSocket;
 
 namespace brisquel {
 
+namespace pushd {
+class LineReader;
+}
+
 class DesktopNotifications;
 class PushChannel;
 struct PushMessage;
@@ -39,7 +43,7 @@ public:
 
 private:
     void accept();
-    void readCommands(QLocalSocket *socket);
+    void readCommands(QLocalSocket *socket, pushd::LineReader &reader);
     void command(QLocalSocket *socket, const QJsonObject &command);
     void configure(const QJsonObject &command);
     void registerDevice();

@@ -271,6 +271,70 @@ private slots:
         QCOMPARE(QString::fromUtf8(arguments.readAll()), QStringLiteral("--launch-info\n") + message + "\n");
     }
 
+    void lineReaderHandsOnOnlyLinesWithinTheLimit_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("withinBounds");
+        // The limit is 8 bytes, the line feed included.
+        QTest::newRow("lines across pieces") << QStringList{"ab", "c\nd", "e\nf"} << QStringList{"abc\n", "de\n"} << true;
+        QTest::newRow("a line of the limit") << QStringList{"1234567\n"} << QStringList{"1234567\n"} << true;
+        QTest::newRow("one byte more") << QStringList{"12345678\n", "ok\n"} << QStringList{} << false;
+        QTest::newRow("the lines before it count") << QStringList{"ok\n12345678", "\nok\n"} << QStringList{"ok\n"} << false;
+        QTest::newRow("too long before its line feed") << QStringList{"1234", "5678"} << QStringList{} << false;
+        QTest::newRow("short, still open") << QStringList{"1234567"} << QStringList{} << true;
+    }
+
+    void lineReaderHandsOnOnlyLinesWithinTheLimit()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, withinBounds);
+        pushd::LineReader reader(8);
+        QList<QByteArray> read;
+        bool fed = true;
+        for (const QString &piece : pieces)
+            fed = reader.feed(piece.toUtf8(), &read) && fed;
+        QStringList got;
+        for (const QByteArray &line : read)
+            got << QString::fromUtf8(line);
+        QCOMPARE(got, lines);
+        QCOMPARE(fed, withinBounds);
+    }
+
+    // Nothing of a line beyond the limit is acted on, nor anything after it: the icons the
+    // command would install never appear.
+    void overlongLineEndsTheConnection_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray command = "{\"cmd\":\"install-icons\"}\n";
+        QTest::newRow("a command after it") << QByteArray(pushd::kMaxLineBytes + 10, 'x') + "\n" + command;
+        QTest::newRow("a command beyond the limit") << QByteArray(pushd::kMaxLineBytes + 1, 'x') + command;
+        QTest::newRow("a command at the limit") << QByteArray(pushd::kMaxLineBytes - 1, ' ') + command;
+    }
+
+    void overlongLineEndsTheConnection()
+    {
+        QFETCH(QByteArray, sent);
+        QTemporaryDir state;
+        const QString socket = uniqueSocket();
+        Pushd pushd(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
+        QVERIFY(pushd.listening());
+        QLocalSocket peer;
+        peer.connectToServer(socket);
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(sent);
+        QVERIFY(peer.waitForDisconnected(5000));
+        // A well-formed command of another app still runs.
+        QLocalSocket other;
+        other.connectToServer(socket);
+        QVERIFY(other.waitForConnected(5000));
+        other.write("{\"cmd\":\"check\"}\n");
+        QVERIFY(other.waitForReadyRead(5000));
+        QVERIFY(!QDir(state.filePath(QStringLiteral("gcm"))).exists());
+        QCOMPARE(pushd.process().state(), QProcess::Running);
+    }
+
     void garbageFromAnAppChangesNothing()
     {
         QTemporaryDir state;
