@@ -38,7 +38,8 @@ void main::createPushClient()
     if (m_settings.residentPushClient) {
         m_pushClient = new ResidentPushClient(
                 notification::getAppID(), pushd::defaultSocketName(),
-                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-pushd")), this);
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-pushd")),
+                m_settings.relaunchOptions, this);
         return;
     }
     m_pushClient = new InProcessPushClient(notification::getAppID(), deviceStateDirectory(), this);

@@ -16,8 +16,8 @@ constexpr int kMaxAttempts = 40; // ten seconds for a client that was just start
 } // namespace
 
 ResidentPushClient::ResidentPushClient(const QString &appId, const QString &socketName, const QString &program,
-                                       QObject *parent)
-    : PushClient(parent), m_appId(appId), m_socketName(socketName), m_program(program),
+                                       const QStringList &launchOptions, QObject *parent)
+    : PushClient(parent), m_appId(appId), m_socketName(socketName), m_program(program), m_launchOptions(launchOptions),
       m_socket(new QLocalSocket(this)), m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
@@ -72,7 +72,8 @@ void ResidentPushClient::sendConfiguration()
           {QStringLiteral("app"), m_appId},
           {QStringLiteral("sender"), settings().sender},
           {QStringLiteral("icons"), QJsonArray::fromStringList(settings().notificationIcons)},
-          {QStringLiteral("countIcons"), QJsonArray::fromStringList(settings().countIcons)}});
+          {QStringLiteral("countIcons"), QJsonArray::fromStringList(settings().countIcons)},
+          {QStringLiteral("launch"), QJsonArray::fromStringList(m_launchOptions)}});
     send({{QStringLiteral("cmd"), QStringLiteral("check")}});
 }
 

@@ -16,8 +16,9 @@ namespace brisquel {
 class ResidentPushClient : public PushClient {
     Q_OBJECT
 public:
+    /// `launchOptions`: what the client starts the app with on a click, besides the notification.
     ResidentPushClient(const QString &appId, const QString &socketName, const QString &program,
-                       QObject *parent = nullptr);
+                       const QStringList &launchOptions = {}, QObject *parent = nullptr);
 
     void configure(const PushClientSettings &settings) override;
     void setServiceBase(const QUrl &base) override;
@@ -38,6 +39,7 @@ private:
     QString m_appId;
     QString m_socketName;
     QString m_program;
+    QStringList m_launchOptions;
     QLocalSocket *m_socket;
     QTimer *m_retry;
     QByteArrayList m_waiting;

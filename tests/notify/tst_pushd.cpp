@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -237,7 +238,10 @@ private slots:
         const QString socket = uniqueSocket();
         Pushd pushd(dir.filePath(QStringLiteral("state")), socket, bus.address(), app);
         QVERIFY(pushd.listening());
-        ResidentPushClient client(appId, socket, pushdProgram());
+        // The app that registers passes its options on, for the app a click starts.
+        const QStringList options{"--data-server=" + server.base().toString(), "--store-dir=" + dir.filePath("store"),
+                                  "--verbose"};
+        ResidentPushClient client(appId, socket, pushdProgram(), options);
         const QString id = registerThrough(client, server.base());
         QVERIFY(!id.isEmpty());
 
@@ -268,7 +272,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started) && QFile(started).size() > 0, 10000);
         QFile arguments(started);
         QVERIFY(arguments.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(arguments.readAll()), QStringLiteral("--launch-info\n") + message + "\n");
+        QCOMPARE(QString::fromUtf8(arguments.readAll()), options.join('\n') + QStringLiteral("\n--launch-info\n") + message + "\n");
+        // Kept for the clicks after a restart of the client.
+        QFile kept(dir.filePath(QStringLiteral("state/app-options.json")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(kept.readAll()).array().toVariantList(), QVariant(options).toList());
     }
 
     void lineReaderHandsOnOnlyLinesWithinTheLimit_data()
