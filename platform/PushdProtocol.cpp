@@ -2,7 +2,8 @@
 
 #include <QJsonDocument>
 
-#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <unistd.h>
 
 namespace brisquel::pushd {
@@ -53,6 +54,11 @@ bool LineReader::read(QIODevice &device, QList<QByteArray> *lines)
 
 QString defaultSocketName()
 {
+    // The session's runtime folder is the user's own and ends with the session; without one, a
+    // name in the temporary folder that carries the user's id.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("brisquel-pushd"));
     return QStringLiteral("brisquel-pushd-%1").arg(getuid());
 }
 

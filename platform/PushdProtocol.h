@@ -16,7 +16,8 @@ QByteArray line(const QJsonObject &object);
 /// The object of one received line; nothing for a line that is not a JSON object.
 std::optional<QJsonObject> parseLine(const QByteArray &line);
 
-/// The socket name of the user's push client.
+/// The socket of the user's push client: "brisquel-pushd" in the runtime folder
+/// (XDG_RUNTIME_DIR), or "brisquel-pushd-<uid>" in the temporary folder without one.
 QString defaultSocketName();
 
 /// Longest line either side accepts, its line feed included; a peer that sends more is cut off.

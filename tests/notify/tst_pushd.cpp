@@ -1,4 +1,5 @@
 #include "DataServer.h"
+#include "../e2e/TemporaryHome.h"
 #include "platform/PushdProtocol.h"
 #include "platform/ResidentPushClient.h"
 
@@ -171,6 +172,20 @@ class PushdTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A client that an app starts (when it cannot reach the test's) keeps to the test's home.
+    void initTestCase()
+    {
+        for (const QString &entry : m_home.environment())
+            qputenv(qPrintable(entry.section('=', 0, 0)), entry.section('=', 1).toLocal8Bit());
+    }
+
+    void cleanupTestCase() { QVERIFY(m_home.endProcesses()); }
+
+    void defaultSocketIsInTheRuntimeFolder()
+    {
+        QCOMPARE(pushd::defaultSocketName(), QDir(m_home.path()).filePath(QStringLiteral("run/brisquel-pushd")));
+    }
+
     void runsOncePerUser()
     {
         QTemporaryDir state, otherState;
@@ -357,6 +372,9 @@ private slots:
         QVERIFY(peer.waitForDisconnected(5000));
         QCOMPARE(pushd.process().state(), QProcess::Running);
     }
+
+private:
+    TemporaryHome m_home;
 };
 
 QTEST_GUILESS_MAIN(PushdTest)
