@@ -234,7 +234,13 @@ void notification::handleSettings()
 
 void notification::logEvent(const QString &code, const QString &text)
 {
-    qInfo().noquote() << code << text;
+    // A channel that opens again by itself and an incoming message are how a working client
+    // runs: only the verbose log tells of them.
+    static const QStringList routine = {QStringLiteral("Error N03."), QStringLiteral("Error N06.")};
+    if (routine.contains(code))
+        qCInfo(eventLog).noquote() << code << text;
+    else
+        qInfo().noquote() << code << text;
 }
 
 } // namespace brisquel

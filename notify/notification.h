@@ -77,7 +77,8 @@ public:
     void saveSettingToDB();
     void getSettings();
     void handleSettings();
-    /// Logs a report of the push client with its code ("Error N01." ...).
+    /// Logs a report of the push client with its code ("Error N01." ...): a failure always, the
+    /// reports of a working client (N03, N06) only in the verbose log.
     void logEvent(const QString &code, const QString &text);
     static QString getAppID();
 

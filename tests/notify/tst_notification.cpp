@@ -3,6 +3,7 @@
 #include "platform/GcmIcons.h"
 #include "platform/InProcessPushClient.h"
 #include "platform/LocalStore.h"
+#include "platform/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -343,7 +344,6 @@ private slots:
         auto component = device.startSettled(server.base());
         QVERIFY(component);
         const QString id = device.registrationId();
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error N06\\. message 9\\|2\\|"));
         const auto send = [&](const QString &message) {
             server.get(QStringLiteral("push/send?sender=%1&r=%2&m=%3")
                                .arg(senderId, id, QString::fromUtf8(QUrl::toPercentEncoding(message))));
@@ -355,6 +355,38 @@ private slots:
         QCOMPARE(shown.icon, QStringLiteral("gcm/finish.png"));
         QCOMPARE(shown.countIcon, QStringLiteral("gcm/2.png"));
         QCOMPARE(shown.displayed, false);
+    }
+
+    void reportsOfAWorkingClientOnlyInTheVerboseLog_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("verbose");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("error") << "Error N01." << false << true;
+        QTest::newRow("unregistered") << "Error N02." << false << true;
+        QTest::newRow("channel opens again") << "Error N03." << false << false;
+        QTest::newRow("registration failed") << "Error N04." << false << true;
+        QTest::newRow("icons not installed") << "Error N05." << false << true;
+        QTest::newRow("a message") << "Error N06." << false << false;
+        QTest::newRow("a message, verbose") << "Error N06." << true << true;
+    }
+
+    void reportsOfAWorkingClientOnlyInTheVerboseLog()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, verbose);
+        QFETCH(bool, logged);
+        Device device;
+        auto component = device.start(QUrl("http://127.0.0.1:1/"));
+        static QStringList lines;
+        lines.clear();
+        setVerboseLog(verbose);
+        const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+        component->logEvent(code, QStringLiteral("text"));
+        qInstallMessageHandler(previous);
+        setVerboseLog(false);
+        QCOMPARE(lines.contains(code + " text"), logged);
     }
 
     void pushMessages_data()

@@ -1,5 +1,6 @@
 #include "DataServer.h"
 #include "../e2e/TemporaryHome.h"
+#include "platform/PushChannel.h"
 #include "platform/PushdProtocol.h"
 #include "platform/ResidentPushClient.h"
 
@@ -356,6 +357,22 @@ private slots:
         QVERIFY(other.waitForReadyRead(5000));
         QVERIFY(!QDir(state.filePath(QStringLiteral("gcm"))).exists());
         QCOMPARE(pushd.process().state(), QProcess::Running);
+    }
+
+    // A registration asked for again while the first is on its way (the client's set-up, then
+    // the app's request) replaces it without a failure.
+    void replacedRegistrationIsNoFailure()
+    {
+        Server server;
+        PushChannel channel;
+        QSignalSpy registered(&channel, &PushChannel::registered);
+        QSignalSpy failed(&channel, &PushChannel::registrationFailed);
+        channel.registerDevice(server.base(), appId, senderId);
+        channel.registerDevice(server.base(), appId, senderId);
+        QVERIFY(registered.wait(10000));
+        QTest::qWait(200);
+        QCOMPARE(registered.size(), 1);
+        QCOMPARE(failed.size(), 0);
     }
 
     void garbageFromAnAppChangesNothing()
