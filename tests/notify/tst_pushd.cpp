@@ -327,7 +327,7 @@ private slots:
     }
 
     // Nothing of a line beyond the limit is acted on, nor anything after it: the icons the
-    // command would install never appear.
+    // command would install never appear. Garbage before it changes nothing either.
     void overlongLineEndsTheConnection_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -335,6 +335,8 @@ private slots:
         QTest::newRow("a command after it") << QByteArray(pushd::kMaxLineBytes + 10, 'x') + "\n" + command;
         QTest::newRow("a command beyond the limit") << QByteArray(pushd::kMaxLineBytes + 1, 'x') + command;
         QTest::newRow("a command at the limit") << QByteArray(pushd::kMaxLineBytes - 1, ' ') + command;
+        QTest::newRow("garbage first") << QByteArray("not json\n{\"cmd\":\"configure\",\"server\":\"file:///etc/\"}\n")
+                                                  + QByteArray(pushd::kMaxLineBytes + 10, 'x');
     }
 
     void overlongLineEndsTheConnection()
@@ -373,21 +375,6 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(registered.size(), 1);
         QCOMPARE(failed.size(), 0);
-    }
-
-    void garbageFromAnAppChangesNothing()
-    {
-        QTemporaryDir state;
-        const QString socket = uniqueSocket();
-        Pushd pushd(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
-        QVERIFY(pushd.listening());
-        QLocalSocket peer;
-        peer.connectToServer(socket);
-        QVERIFY(peer.waitForConnected(5000));
-        peer.write("not json\n{\"cmd\":\"configure\",\"server\":\"file:///etc/\"}\n");
-        peer.write(QByteArray(pushd::kMaxLineBytes + 10, 'x'));
-        QVERIFY(peer.waitForDisconnected(5000));
-        QCOMPARE(pushd.process().state(), QProcess::Running);
     }
 
 private:
