@@ -167,6 +167,13 @@ void PushTest::uploadOnItsWayWhenTheSettingsClose()
     QCOMPARE(run.dump["settings"]["boxes"]["not_GPRemind_ckbx"].toBool(true), false);
     QCOMPARE(run.dump["store"]["GPRemind"]["value"].toDouble(), 0.0);
     QCOMPARE(stringList(run.dump["toasts"].toArray()).count(kUploadFailed), 0);
+    // The closing sent the choice again and read the service's copy only after its answer.
+    const QStringList exchange = startingWith(server.loggedTargets(), "/notify/");
+    QVERIFY(exchange.size() >= 2);
+    QVERIFY2(exchange[exchange.size() - 2].startsWith("/notify/a.php") && exchange[exchange.size() - 2].contains("&1=false&"),
+             qPrintable(exchange.join('\n')));
+    QVERIFY(exchange.last().startsWith("/notify/checkMsgSetting.php"));
+    QCOMPARE(exchange.filter("&1=false&").size(), 2);
     const QString id = run.dump["store"]["notificationID"]["value"].toString();
     QCOMPARE(serviceCopy(server.base(), id), QByteArray(R"([{"GPRemind":0,"ResultAlert":1,"SessionRemind":1,"ignoreFP":0}])"));
 }
