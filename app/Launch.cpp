@@ -4,6 +4,7 @@
 
 #include "app/NotificationLaunch.h"
 #include "notify/notification.h"
+#include "platform/Dialogs.h"
 #include "platform/InProcessPushClient.h"
 #include "platform/LocalStore.h"
 #include "platform/PushdProtocol.h"
@@ -14,6 +15,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace brisquel {
 
@@ -35,7 +38,8 @@ void main::createPushClient()
     if (m_settings.residentPushClient) {
         m_pushClient = new ResidentPushClient(
                 notification::getAppID(), pushd::defaultSocketName(),
-                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-pushd")), this);
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brisquel-pushd")),
+                m_settings.relaunchOptions, this);
         return;
     }
     m_pushClient = new InProcessPushClient(notification::getAppID(), deviceStateDirectory(), this);
@@ -49,6 +53,18 @@ void main::createNotification()
             NotificationSetup{storeDirectory(), notification::getAppID(), dataServerBase(),
                               QStringLiteral(BRISQUEL_PUSH_SENDER)},
             this);
+    connect(m_notification, &notification::uploadAnswered, this, &main::onNotificationUpload);
+}
+
+void main::onNotificationUpload(bool saved)
+{
+    if (saved) {
+        m_uploadFailureTold = false;
+        return;
+    }
+    if (std::exchange(m_uploadFailureTold, true))
+        return;
+    dialogs()->toast(_(QStringLiteral("Your notification choices will be sent when the app is online again.")));
 }
 
 void main::onInvoke(const QString &argument)

@@ -114,6 +114,16 @@ std::optional<LaunchSettings> LaunchSettings::parse(const QStringList &arguments
         }
         s.seasonShift = parser.value(seasonShift);
     }
+    for (const QCommandLineOption *o : {&dataServer, &yrBase, &radarBase, &collector, &storeDir, &localeDir, &screen,
+                                        &dpi, &platformVersion, &seasonShift}) {
+        if (!parser.isSet(*o))
+            continue;
+        const bool folder = o == &storeDir || o == &localeDir; // the click's app starts elsewhere
+        const QString value = folder ? QFileInfo(parser.value(*o)).absoluteFilePath() : parser.value(*o);
+        s.relaunchOptions << QStringLiteral("--%1=%2").arg(o->names().first(), value);
+    }
+    if (s.verbose)
+        s.relaunchOptions << QStringLiteral("--verbose");
     // Without a data server of its own choosing the app runs the stand-in one for every service.
     if (!s.dataServer.isEmpty()) {
         if (s.yrBase.isEmpty())

@@ -31,6 +31,9 @@ struct LaunchSettings {
     QString seasonShift;          ///< --season-shift for the embedded data server; empty: its default
     bool freezeClock = false;     ///< the clock stands still at `now`
     bool verbose = false;         ///< a log line for every event, dialog and analytics hit
+    /// The options given, as "--name=value" (paths made absolute), that a click on a notification
+    /// starts the app with again: all but the script, the launch information and the clock's.
+    QStringList relaunchOptions;
 
     bool usesEmbeddedServer() const { return dataServer.isEmpty(); }
 

@@ -191,7 +191,10 @@ private:
     void onSettingChanged(const CheckSetting &setting);
     /// Drops the kept home and calendar panels, so that they are built again with new settings.
     void dropCachedPanels();
-    void uploadNotificationPreferences();
+    /// A notification choice (or the interface language) was written: marked unsent, uploaded.
+    void uploadNotificationPreferences(const QString &changedKey);
+    /// Tells the user once that the choices are not yet with the service.
+    void onNotificationUpload(bool saved);
 
     LaunchSettings m_settings;
     QUrl m_yrBase;
@@ -249,6 +252,7 @@ private:
     QString m_invokedInfo;
     bool m_invokeHandled = false;
     bool m_launchHandled = false;
+    bool m_uploadFailureTold = false; ///< until an upload is saved again
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
     bool m_foregroundWatchArmed = false;

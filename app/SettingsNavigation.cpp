@@ -26,7 +26,7 @@ void main::settingsHandler()
     if (!m_languageDialog) {
         m_languageDialog = new LanguageDialog(*this, *dialogs(), *localisation(), this);
         connect(m_languageDialog, &LanguageDialog::languageChosen, this, [this] {
-            uploadNotificationPreferences();
+            uploadNotificationPreferences(QStringLiteral("interfaceLanguage"));
             dropCachedPanels();
         });
     }
@@ -57,7 +57,7 @@ void main::onSettingChanged(const CheckSetting &setting)
     if (setting.effect == SettingEffect::DropCachedPanels)
         dropCachedPanels();
     else if (setting.effect == SettingEffect::UploadPreferences)
-        uploadNotificationPreferences();
+        uploadNotificationPreferences(setting.key);
 }
 
 void main::dropCachedPanels()
@@ -67,10 +67,12 @@ void main::dropCachedPanels()
     delete m_calendarPanel;
 }
 
-void main::uploadNotificationPreferences()
+void main::uploadNotificationPreferences(const QString &changedKey)
 {
-    if (m_notification)
-        m_notification->saveSettingToDB();
+    if (!m_notification)
+        return;
+    m_notification->markUnsent(changedKey);
+    m_notification->saveSettingToDB();
 }
 
 void main::destroySettingsViewport()

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace brisquel {
 
 namespace {
@@ -22,6 +24,11 @@ const QString kFetchItem = QStringLiteral("fetch");
 QString flagText(const LocalStore &store, const QString &key)
 {
     return store.load(key).truth() ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void saveUnsentChoices(LocalStore &store, const QStringList &keys)
+{
+    store.save(unsentChoicesKey(), StoreValue::text(keys.join(QLatin1Char(' '))));
 }
 
 } // namespace
@@ -66,6 +73,26 @@ std::optional<QHash<QString, int>> fetchedPreferences(const QByteArray &answer)
     return preferences;
 }
 
+QStringList unsentChoices(const LocalStore &store)
+{
+    return store.load(unsentChoicesKey()).toText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QList<std::pair<QString, StoreValue>> changedPreferences(const QHash<QString, int> &fetched, const LocalStore &store)
+{
+    const QStringList unsent = unsentChoices(store);
+    QList<std::pair<QString, StoreValue>> changed;
+    for (const QString &key : notificationPreferenceKeys()) {
+        const StoreValue local = store.load(key);
+        const int value = fetched.value(key);
+        // A default stored as a truth value becomes the service's integer once.
+        const bool same = local.kind == StoreValue::Kind::Number && local.toNumber() == value;
+        if (fetched.contains(key) && !same && !unsent.contains(key))
+            changed.append({key, StoreValue::number(value)});
+    }
+    return changed;
+}
+
 notification::notification(PushClient &client, const NotificationSetup &setup, QObject *parent)
     : QObject(parent),
       m_client(client),
@@ -90,12 +117,17 @@ notification::notification(PushClient &client, const NotificationSetup &setup, Q
             [this](const PushMessage &m) { logEvent(QStringLiteral("Error N06."), QStringLiteral("message ") + m.text()); });
 
     connect(m_upload, &DownloadQueue::itemCompleted, this, [this](const QString &) {
-        qCInfo(eventLog).noquote() << "notification settings uploaded:" << m_upload->text(kUploadItem).left(200);
-        emit uploadAnswered(true);
+        const QString answer = m_upload->text(kUploadItem).trimmed();
+        const bool saved = answer == QLatin1String("saved");
+        if (saved)
+            qCInfo(eventLog).noquote() << "notification settings uploaded:" << answer;
+        else
+            qInfo().noquote() << "notification settings not saved by the service:" << answer.left(200);
+        onUploaded(saved);
     });
     connect(m_upload, &DownloadQueue::itemFailed, this, [this](const QString &, const QString &reason) {
         qInfo().noquote() << "notification settings not uploaded:" << reason;
-        emit uploadAnswered(false);
+        onUploaded(false);
     });
     connect(m_fetch, &DownloadQueue::itemCompleted, this, &notification::handleSettings);
     connect(m_fetch, &DownloadQueue::itemFailed, this, [this](const QString &, const QString &reason) {
@@ -112,10 +144,14 @@ notification::notification(PushClient &client, const NotificationSetup &setup, Q
     qCInfo(eventLog).noquote() << "push client set-up:" << client.checkSetup();
     client.installIcons();
 
-    if (!m_store->contains(kRegistrationKey))
+    if (!m_store->contains(kRegistrationKey)) {
         registerDevice();
-    else
+    } else if (!unsentChoices(*m_store).isEmpty()) {
+        m_fetchAfterUpload = true; // the service's copy lacks a choice of this device
+        saveSettingToDB();
+    } else {
         getSettings();
+    }
 }
 
 notification::~notification() = default;
@@ -133,8 +169,20 @@ void notification::registerDevice()
 void notification::getRegID()
 {
     m_store->save(kRegistrationKey, StoreValue::text(m_client.registrationId()));
+    m_fetchAfterUpload = !unsentChoices(*m_store).isEmpty();
     saveSettingToDB();
-    getSettings();
+    if (!m_fetchAfterUpload)
+        getSettings();
+}
+
+void notification::markUnsent(const QString &key)
+{
+    QStringList unsent = unsentChoices(*m_store);
+    if (!unsent.contains(key)) {
+        unsent.append(key);
+        saveUnsentChoices(*m_store, unsent);
+    }
+    m_fetch->empty();
 }
 
 void notification::saveSettingToDB()
@@ -142,8 +190,24 @@ void notification::saveSettingToDB()
     m_upload->empty();
     if (!m_store->contains(kRegistrationKey))
         return;
+    m_uploadCarries = unsentChoices(*m_store);
     m_upload->append(kUploadItem, preferencesUploadAddress(m_setup.dataServer, m_setup.appId, *m_store));
     m_upload->start();
+}
+
+void notification::onUploaded(bool saved)
+{
+    if (saved && !m_uploadCarries.isEmpty()) {
+        QStringList unsent = unsentChoices(*m_store);
+        for (const QString &key : std::as_const(m_uploadCarries))
+            unsent.removeAll(key);
+        saveUnsentChoices(*m_store, unsent);
+        m_uploadCarries.clear();
+    }
+    emit uploadAnswered(saved);
+    // Sent or not, the fetch now leaves every unsent choice as it is.
+    if (std::exchange(m_fetchAfterUpload, false))
+        getSettings();
 }
 
 void notification::getSettings()
@@ -158,8 +222,10 @@ void notification::handleSettings()
 {
     const std::optional<QHash<QString, int>> preferences = fetchedPreferences(m_fetch->content(kFetchItem));
     if (preferences) {
-        for (const QString &key : notificationPreferenceKeys())
-            m_store->save(key, StoreValue::number(preferences->value(key)));
+        // One transaction, and none at all when the service's copy matches the store.
+        const QList<std::pair<QString, StoreValue>> changed = changedPreferences(*preferences, *m_store);
+        if (!changed.isEmpty())
+            m_store->save(changed);
     } else {
         qCInfo(eventLog).noquote() << "notification settings answer kept nothing:" << m_fetch->text(kFetchItem).left(200);
     }
@@ -168,7 +234,13 @@ void notification::handleSettings()
 
 void notification::logEvent(const QString &code, const QString &text)
 {
-    qInfo().noquote() << code << text;
+    // A channel that opens again by itself and an incoming message are how a working client
+    // runs: only the verbose log tells of them.
+    static const QStringList routine = {QStringLiteral("Error N03."), QStringLiteral("Error N06.")};
+    if (routine.contains(code))
+        qCInfo(eventLog).noquote() << code << text;
+    else
+        qInfo().noquote() << code << text;
 }
 
 } // namespace brisquel

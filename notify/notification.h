@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LocalStore.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -11,7 +13,6 @@
 namespace brisquel {
 
 class DownloadQueue;
-class LocalStore;
 class PushClient;
 
 /// What the data set-up hands the push component at each run.
@@ -42,9 +43,24 @@ QUrl preferencesFetchAddress(const QUrl &dataServer, const QString &appId, const
 /// 0 or 1. Nothing for an empty array or an answer of any other form.
 std::optional<QHash<QString, int>> fetchedPreferences(const QByteArray &answer);
 
+/// The store key that lists the choices written on the device and not yet saved by the service.
+inline const QString &unsentChoicesKey()
+{
+    static const QString key = QStringLiteral("unsentNotificationChoices");
+    return key;
+}
+/// The keys of the unsent choices (preferences and "interfaceLanguage"), in the order written.
+QStringList unsentChoices(const LocalStore &store);
+/// The fetched values that differ from the store, each as the integer the service sent; unsent
+/// choices keep their local value.
+QList<std::pair<QString, StoreValue>> changedPreferences(const QHash<QString, int> &fetched, const LocalStore &store);
+
 /// Registration with the push service and the exchange of the notification preferences with
 /// the maker's notification service. Created by every run of the data set-up; it configures
-/// the push client again and, once registered, fetches the preferences.
+/// the push client again and, once registered, fetches the preferences. A choice made on the
+/// device stays marked unsent until the service has answered "saved" for it: while any is
+/// unsent, the upload goes first and the fetch follows its answer, and a fetch never replaces
+/// an unsent choice.
 class notification : public QObject {
     Q_OBJECT
 public:
@@ -54,24 +70,33 @@ public:
     void registerDevice();
     /// The push service reported a registration: keep its id, upload, then fetch.
     void getRegID();
+    /// A preference or the interface language was written on the device: it is unsent until an
+    /// upload has been saved, and a fetch still on its way, which predates it, is dropped.
+    void markUnsent(const QString &key);
     /// Uploads the preferences; nothing without a registration.
     void saveSettingToDB();
     void getSettings();
     void handleSettings();
-    /// Logs a report of the push client with its code ("Error N01." ...).
+    /// Logs a report of the push client with its code ("Error N01." ...): a failure always, the
+    /// reports of a working client (N03, N06) only in the verbose log.
     void logEvent(const QString &code, const QString &text);
     static QString getAppID();
 
 signals:
-    void uploadAnswered(bool ok);
+    /// An upload came back: saved by the service, or not (no answer, or another one).
+    void uploadAnswered(bool saved);
     void settingsHandled(bool stored);
 
 private:
+    void onUploaded(bool saved);
+
     PushClient &m_client;
     NotificationSetup m_setup;
     std::unique_ptr<LocalStore> m_store;
     DownloadQueue *m_upload;
     DownloadQueue *m_fetch;
+    QStringList m_uploadCarries; ///< the unsent choices the upload on its way carries
+    bool m_fetchAfterUpload = false;
 };
 
 } // namespace brisquel

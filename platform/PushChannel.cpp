@@ -54,8 +54,10 @@ QWebSocket *PushChannel::socket()
 void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, const QString &sender,
                                  const QString &knownId)
 {
-    if (m_registering)
-        m_registering->abort();
+    if (QNetworkReply *replaced = m_registering) {
+        m_registering = nullptr; // so that its end reads as replaced, not as a failure
+        replaced->abort();
+    }
     QUrl address = serviceBase.resolved(QUrl(QStringLiteral("push/register")));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("app"), appId);

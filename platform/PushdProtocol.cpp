@@ -2,8 +2,8 @@
 
 #include <QJsonDocument>
 
-#include <algorithm>
-#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <unistd.h>
 
 namespace brisquel::pushd {
@@ -22,16 +22,43 @@ std::optional<QJsonObject> parseLine(const QByteArray &line)
     return document.object();
 }
 
-bool readLines(QIODevice &device, QList<QByteArray> *lines)
+bool LineReader::feed(const QByteArray &bytes, QList<QByteArray> *lines)
 {
-    while (device.canReadLine())
-        lines->append(device.readLine(kMaxLineBytes + 1));
-    return device.bytesAvailable() <= kMaxLineBytes
-           && std::none_of(lines->cbegin(), lines->cend(), [](const QByteArray &l) { return l.size() > kMaxLineBytes; });
+    if (m_tooLong)
+        return false;
+    m_partial += bytes;
+    qsizetype start = 0;
+    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n', start)) {
+        if (end + 1 - start > m_limit)
+            break;
+        lines->append(m_partial.mid(start, end + 1 - start));
+        start = end + 1;
+    }
+    m_partial.remove(0, start);
+    // What is left holds no line feed within the limit: a line too long already, or still
+    // short enough to be ended by one.
+    m_tooLong = m_partial.size() >= m_limit;
+    if (m_tooLong)
+        m_partial.clear();
+    return !m_tooLong;
+}
+
+bool LineReader::read(QIODevice &device, QList<QByteArray> *lines)
+{
+    while (device.bytesAvailable() > 0) {
+        if (!feed(device.read(m_limit), lines))
+            return false;
+    }
+    return !m_tooLong;
 }
 
 QString defaultSocketName()
 {
+    // The session's runtime folder is the user's own and ends with the session; without one, a
+    // name in the temporary folder that carries the user's id.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("brisquel-pushd"));
     return QStringLiteral("brisquel-pushd-%1").arg(getuid());
 }
 

@@ -16,8 +16,8 @@ constexpr int kMaxAttempts = 40; // ten seconds for a client that was just start
 } // namespace
 
 ResidentPushClient::ResidentPushClient(const QString &appId, const QString &socketName, const QString &program,
-                                       QObject *parent)
-    : PushClient(parent), m_appId(appId), m_socketName(socketName), m_program(program),
+                                       const QStringList &launchOptions, QObject *parent)
+    : PushClient(parent), m_appId(appId), m_socketName(socketName), m_program(program), m_launchOptions(launchOptions),
       m_socket(new QLocalSocket(this)), m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
@@ -72,7 +72,8 @@ void ResidentPushClient::sendConfiguration()
           {QStringLiteral("app"), m_appId},
           {QStringLiteral("sender"), settings().sender},
           {QStringLiteral("icons"), QJsonArray::fromStringList(settings().notificationIcons)},
-          {QStringLiteral("countIcons"), QJsonArray::fromStringList(settings().countIcons)}});
+          {QStringLiteral("countIcons"), QJsonArray::fromStringList(settings().countIcons)},
+          {QStringLiteral("launch"), QJsonArray::fromStringList(m_launchOptions)}});
     send({{QStringLiteral("cmd"), QStringLiteral("check")}});
 }
 
@@ -94,6 +95,7 @@ void ResidentPushClient::connectToClient()
 void ResidentPushClient::onConnected()
 {
     m_attempts = 0;
+    m_reader = pushd::LineReader();
     for (const QByteArray &line : std::as_const(m_waiting))
         m_socket->write(line);
     m_waiting.clear();
@@ -125,7 +127,7 @@ void ResidentPushClient::onSocketError()
 void ResidentPushClient::readReports()
 {
     QList<QByteArray> lines;
-    const bool withinBounds = pushd::readLines(*m_socket, &lines);
+    const bool withinBounds = m_reader.read(*m_socket, &lines);
     for (const QByteArray &line : lines) {
         if (const std::optional<QJsonObject> report = pushd::parseLine(line))
             onReport(*report);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PushClient.h"
+#include "platform/PushdProtocol.h"
 
 #include <QByteArrayList>
 
@@ -15,8 +16,9 @@ namespace brisquel {
 class ResidentPushClient : public PushClient {
     Q_OBJECT
 public:
+    /// `launchOptions`: what the client starts the app with on a click, besides the notification.
     ResidentPushClient(const QString &appId, const QString &socketName, const QString &program,
-                       QObject *parent = nullptr);
+                       const QStringList &launchOptions = {}, QObject *parent = nullptr);
 
     void configure(const PushClientSettings &settings) override;
     void setServiceBase(const QUrl &base) override;
@@ -37,9 +39,11 @@ private:
     QString m_appId;
     QString m_socketName;
     QString m_program;
+    QStringList m_launchOptions;
     QLocalSocket *m_socket;
     QTimer *m_retry;
     QByteArrayList m_waiting;
+    pushd::LineReader m_reader; ///< of the present connection
     QString m_registrationId;
     int m_attempts = 0;
     bool m_started = false;

@@ -12,15 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSaveFile>
 
 namespace brisquel {
 
 namespace {
 
 constexpr int kMaxApps = 16;
+constexpr int kMaxLaunchOptions = 32;
+const QString kLaunchOptionsFile = QStringLiteral("app-options.json");
 
 QStringList strings(const QJsonValue &value)
 {
@@ -38,6 +42,41 @@ QJsonObject reportOf(const char *name, const QString &text = QString())
     return report;
 }
 
+// The options a click starts the app with: each "--name=value" or "--flag", so that none is
+// read as the value of another; nothing for a list of any other form.
+std::optional<QStringList> launchOptions(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return QStringList();
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() > kMaxLaunchOptions)
+        return std::nullopt;
+    QStringList options;
+    for (const QJsonValue &v : array) {
+        if (!v.isString() || !v.toString().startsWith(QLatin1String("--")))
+            return std::nullopt;
+        options << v.toString();
+    }
+    return options;
+}
+
+QStringList loadLaunchOptions(const QString &stateDirectory)
+{
+    QFile file(QDir(stateDirectory).filePath(kLaunchOptionsFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return launchOptions(QJsonDocument::fromJson(file.read(pushd::kMaxLineBytes)).array()).value_or(QStringList());
+}
+
+void saveLaunchOptions(const QString &stateDirectory, const QStringList &options)
+{
+    QSaveFile file(QDir(stateDirectory).filePath(kLaunchOptionsFile));
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(QJsonArray::fromStringList(options)).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        qWarning().noquote() << "brisquel-pushd: the app's options not kept:" << file.errorString();
+}
+
 } // namespace
 
 PushDaemon::PushDaemon(const PushdOptions &options, QObject *parent)
@@ -50,6 +89,7 @@ PushDaemon::PushDaemon(const PushdOptions &options, QObject *parent)
       m_desktop(new DesktopNotifications(this))
 {
     m_lock.setStaleLockTime(0); // held for the whole run; only a dead owner's lock is stale
+    m_launchOptions = loadLaunchOptions(m_options.stateDirectory);
     connect(m_server, &QLocalServer::newConnection, this, &PushDaemon::accept);
     connect(m_channel, &PushChannel::registered, this, [this](const QString &id) {
         // A service that forgot the device gives a new id: the app hears of it as a registration.
@@ -108,7 +148,8 @@ void PushDaemon::accept()
             continue;
         }
         m_apps.append(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
+        auto reader = std::make_shared<pushd::LineReader>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] { readCommands(socket, *reader); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             m_apps.removeOne(socket);
             socket->deleteLater();
@@ -116,10 +157,10 @@ void PushDaemon::accept()
     }
 }
 
-void PushDaemon::readCommands(QLocalSocket *socket)
+void PushDaemon::readCommands(QLocalSocket *socket, pushd::LineReader &reader)
 {
     QList<QByteArray> lines;
-    const bool withinBounds = pushd::readLines(*socket, &lines);
+    const bool withinBounds = reader.read(*socket, &lines);
     for (const QByteArray &line : lines) {
         if (const std::optional<QJsonObject> parsed = pushd::parseLine(line))
             command(socket, *parsed);
@@ -169,6 +210,14 @@ void PushDaemon::configure(const QJsonObject &command)
     m_sender = command.value(QStringLiteral("sender")).toString();
     m_icons = strings(command.value(QStringLiteral("icons")));
     m_countIcons = strings(command.value(QStringLiteral("countIcons")));
+    // A click starts the app as the one that set this client up last was started.
+    const std::optional<QStringList> options = launchOptions(command.value(QStringLiteral("launch")));
+    if (!options)
+        report(reportOf("error", QStringLiteral("the app's options are not a list of options; a click starts it without")));
+    if (options.value_or(QStringList()) != m_launchOptions) {
+        m_launchOptions = options.value_or(QStringList());
+        saveLaunchOptions(m_options.stateDirectory, m_launchOptions);
+    }
     // A device registered before picks up its channel at the service it is given now.
     const QString known = loadPushRegistration(m_options.stateDirectory);
     if (!known.isEmpty() && (changed || !m_channel->isOpen()))
@@ -204,7 +253,8 @@ void PushDaemon::onMessage(const PushMessage &message)
 void PushDaemon::onClicked(const PushMessage &message)
 {
     qInfo().noquote() << "brisquel-pushd: starting" << m_options.appProgram << "for" << message.info;
-    if (!QProcess::startDetached(m_options.appProgram, {QStringLiteral("--launch-info"), message.text()}))
+    if (!QProcess::startDetached(m_options.appProgram,
+                                 m_launchOptions + QStringList{QStringLiteral("--launch-info"), message.text()}))
         report(reportOf("error", QStringLiteral("the app did not start: ") + m_options.appProgram));
 }
 

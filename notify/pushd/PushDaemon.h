@@ -13,6 +13,10 @@ class QLocalSocket;
 
 namespace brisquel {
 
+namespace pushd {
+class LineReader;
+}
+
 class DesktopNotifications;
 class PushChannel;
 struct PushMessage;
@@ -20,14 +24,14 @@ struct PushMessage;
 struct PushdOptions {
     QString stateDirectory; ///< registration, icons, the record of notifications
     QString socketName;     ///< where the app reaches the client
-    QString appProgram;     ///< started with the launch information on a click
+    QString appProgram;     ///< started on a click with the app's options and the launch information
 };
 
 /// The desktop's push client: one per user, resident. It registers with the push service when
 /// the app asks, holds the registration's channel, shows every message as a desktop
 /// notification (or records it where there is no notification service), starts the app with
-/// the notification's launch information on a click, and reports to the app over a local
-/// socket.
+/// the options of the app that set it up and the notification's launch information on a click,
+/// and reports to the app over a local socket.
 class PushDaemon : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +43,7 @@ public:
 
 private:
     void accept();
-    void readCommands(QLocalSocket *socket);
+    void readCommands(QLocalSocket *socket, pushd::LineReader &reader);
     void command(QLocalSocket *socket, const QJsonObject &command);
     void configure(const QJsonObject &command);
     void registerDevice();
@@ -60,6 +64,7 @@ private:
     QString m_sender;
     QStringList m_icons;
     QStringList m_countIcons;
+    QStringList m_launchOptions; ///< of the app that set this client up last, kept in the state folder
     bool m_registrationAsked = false;
 };
 

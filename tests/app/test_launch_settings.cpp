@@ -12,6 +12,8 @@ private slots:
     void now();
     void options_data();
     void options();
+    void relaunchOptions_data();
+    void relaunchOptions();
 };
 
 void LaunchSettingsTest::now_data()
@@ -73,6 +75,40 @@ void LaunchSettingsTest::options()
     QVERIFY2(settings, qPrintable(error));
     QCOMPARE(settings->seasonShift, seasonShift);
     QCOMPARE(settings->freezeClock, frozen);
+}
+
+void LaunchSettingsTest::relaunchOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("relaunch");
+    QTest::newRow("from the launcher") << QStringList{} << QStringList{};
+    QTest::newRow("a test's start")
+            << QStringList{"--data-server", "http://127.0.0.1:8080", "--store-dir", "/tmp/s", "--now", "2015-04-08T10:00:00Z",
+                           "--freeze-clock", "--script", "/tmp/run.txt", "--launch-info", "results", "--verbose"}
+            << QStringList{"--data-server=http://127.0.0.1:8080", "--store-dir=/tmp/s", "--verbose"};
+    QTest::newRow("every other option")
+            << QStringList{"--yr-base=http://y/", "--radar-base", "http://r/", "--analytics-collector", "http://a/",
+                           "--locale-dir", "/l", "--screen", "480x854", "--dpi", "160", "--platform-version", "AND 5",
+                           "--season-shift", "none"}
+            << QStringList{"--yr-base=http://y/", "--radar-base=http://r/", "--analytics-collector=http://a/",
+                           "--locale-dir=/l", "--screen=480x854", "--dpi=160", "--platform-version=AND 5",
+                           "--season-shift=none"};
+    QTest::newRow("a folder from here") << QStringList{"--store-dir", "store"}
+                                        << QStringList{"--store-dir=" + QDir::current().absoluteFilePath("store")};
+}
+
+void LaunchSettingsTest::relaunchOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, relaunch);
+    QString error;
+    const auto settings = LaunchSettings::parse(QStringList{QStringLiteral("/usr/bin/brisquel")} + arguments, &error);
+    QVERIFY2(settings, qPrintable(error));
+    QCOMPARE(settings->relaunchOptions, relaunch);
+    // The app reads them back as they were.
+    const auto again = LaunchSettings::parse(QStringList{QStringLiteral("/usr/bin/brisquel")} + relaunch, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->relaunchOptions, relaunch);
 }
 
 QTEST_GUILESS_MAIN(LaunchSettingsTest)

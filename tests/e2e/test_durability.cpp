@@ -1,6 +1,7 @@
 // The local store under the worst a phone does to it: the app killed at any moment, a store file
 // that is no store, a folder that cannot be written, a disk that fills up.
 #include "E2eRun.h"
+#include "TemporaryHome.h"
 
 #include "platform/LocalStore.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMap>
 #include <QSqlDatabase>
@@ -187,9 +189,11 @@ private slots:
     void storesThatCannotServe_data();
     void storesThatCannotServe();
     void nearlyFullDisk();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<DataServer> m_server;
+    TemporaryHome m_home; ///< of the starts without a script, whose push client outlives them
     QMap<QString, StoreValue> m_reference; ///< the store after a complete first start
     qint64 m_firstStartMs = 0;
 };
@@ -209,6 +213,13 @@ void DurabilityTest::initTestCase()
     QVERIFY(m_reference.contains(QStringLiteral("forecastCacheTime")));
 }
 
+void DurabilityTest::cleanupTestCase()
+{
+    // The killed starts ran the desktop push client in the test's home, and it ends with the test.
+    QVERIFY(QFileInfo::exists(QDir(m_home.path()).filePath(QStringLiteral("run/brisquel-pushd"))));
+    QVERIFY(m_home.endProcesses());
+}
+
 void DurabilityTest::killedDuringFirstStart()
 {
     constexpr int kTrials = 30;
@@ -219,6 +230,10 @@ void DurabilityTest::killedDuringFirstStart()
         // screen is up (the time measured includes the script's waiting and quitting).
         const int delayMs = int(m_firstStartMs * 0.8 * trial / (kTrials - 1));
         QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : m_home.environment())
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        app.setProcessEnvironment(environment);
         app.start(builtProgram(QStringLiteral("brisquel")), appArgs(m_server->base(), store.path()));
         QVERIFY(app.waitForStarted(10000));
         QTest::qWait(delayMs);

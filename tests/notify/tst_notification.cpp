@@ -3,6 +3,7 @@
 #include "platform/GcmIcons.h"
 #include "platform/InProcessPushClient.h"
 #include "platform/LocalStore.h"
+#include "platform/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -26,11 +27,12 @@ const QString senderId = QStringLiteral("123456789012");
 class Server
 {
 public:
-    Server()
+    explicit Server(const QList<dataserver::Fault> &faults = {})
     {
         dataserver::ServerOptions options;
         options.dataDir = qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/dataserver/data");
         options.logFile = m_dir.filePath(QStringLiteral("requests.log"));
+        options.faults = faults;
         m_server = std::make_unique<dataserver::DataServer>(options);
         QString error;
         m_started = m_server->start(&error);
@@ -90,6 +92,13 @@ struct Device {
         return std::make_unique<notification>(*client, NotificationSetup{dir.path(), appId, server, senderId});
     }
     QString registrationId() const { return store->load(QStringLiteral("notificationID")).toText(); }
+    // A tick on the settings screen: written, marked unsent and uploaded.
+    void choose(notification &component, const QString &key, int value)
+    {
+        store->save(key, StoreValue::number(value));
+        component.markUnsent(key);
+        component.saveSettingToDB();
+    }
     // A start that has registered if it had to and handled the service's answer; null if it never did.
     std::unique_ptr<notification> startSettled(const QUrl &server)
     {
@@ -225,6 +234,99 @@ private slots:
         QCOMPARE(preferences ? values.join(' ') : QStringLiteral("-"), expected);
     }
 
+    void unsentChoiceGoesFirstAtTheNextStart()
+    {
+        Server server;
+        Device device;
+        QVERIFY(device.startSettled(server.base()));
+        const QString id = device.registrationId();
+
+        // Offline: the choice is kept, marked unsent (and the fetch on its way is dropped).
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^notification settings not uploaded:"));
+        device.restartClient();
+        auto offline = device.start(QUrl("http://127.0.0.1:1/"));
+        QSignalSpy failed(offline.get(), &notification::uploadAnswered);
+        device.choose(*offline, "GPRemind", 0);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.first().first().toBool(), false);
+        QCOMPARE(unsentChoices(*device.store), QStringList{"GPRemind"});
+        offline.reset();
+
+        // Online again: the upload goes first, the fetch after its answer, and the choice holds.
+        const int fetches = server.targetsStartingWith("/notify/checkMsgSetting.php").size();
+        device.restartClient();
+        auto online = device.start(server.base());
+        QSignalSpy uploaded(online.get(), &notification::uploadAnswered);
+        QSignalSpy handled(online.get(), &notification::settingsHandled);
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(uploaded.size(), 1);
+        QCOMPARE(uploaded.first().first().toBool(), true);
+        QCOMPARE(device.store->load("GPRemind").toNumber(), 0.0);
+        QVERIFY(unsentChoices(*device.store).isEmpty());
+        const QStringList targets = server.targets();
+        const qsizetype upload = targets.lastIndexOf(QRegularExpression("/notify/a\\.php.*&1=false&.*"));
+        QVERIFY(upload >= 0);
+        QCOMPARE(server.targetsStartingWith("/notify/checkMsgSetting.php").size(), fetches + 1);
+        QVERIFY(targets.lastIndexOf(QRegularExpression("/notify/checkMsgSetting\\.php.*")) > upload);
+        QCOMPARE(server.get("notify/checkMsgSetting.php?i=com.brisquel.app&r=" + id),
+                 QByteArray(R"([{"GPRemind":0,"ResultAlert":1,"SessionRemind":1,"ignoreFP":0}])"));
+    }
+
+    void choiceMadeWhileAFetchIsOnItsWayHolds()
+    {
+        dataserver::Fault slowFetch{"/notify/checkMsgSetting.php", dataserver::Fault::Mode::Delay, 1500};
+        Server server({slowFetch});
+        Device device;
+        QVERIFY(device.startSettled(server.base()));
+        device.restartClient();
+        auto component = device.start(server.base()); // its fetch is on its way
+        QSignalSpy handled(component.get(), &notification::settingsHandled);
+        QSignalSpy uploaded(component.get(), &notification::uploadAnswered);
+        device.choose(*component, "ignoreFP", 1);
+        QVERIFY(uploaded.wait(10000));
+        QVERIFY(!handled.wait(2500)); // the fetch predates the choice: dropped
+        QCOMPARE(device.store->load("ignoreFP").toNumber(), 1.0);
+        QVERIFY(unsentChoices(*device.store).isEmpty());
+    }
+
+    void fetchWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QVariantList>("local");   // the four stored values; a bool is a start-up default
+        QTest::addColumn<QString>("unsent");
+        QTest::addColumn<QString>("fetched");
+        QTest::addColumn<QString>("written");     // "key=value" of what is written, in key order
+        const QVariantList defaults{true, true, true, false};
+        const QVariantList numbers{1, 1, 1, 0};
+        QTest::newRow("defaults become numbers") << defaults << "" << "1 1 1 0" << "GPRemind=1 SessionRemind=1 ResultAlert=1 ignoreFP=0";
+        QTest::newRow("nothing new") << numbers << "" << "1 1 1 0" << "";
+        QTest::newRow("one changed") << numbers << "" << "1 0 1 0" << "SessionRemind=0";
+        QTest::newRow("unsent kept") << numbers << "SessionRemind interfaceLanguage" << "0 0 0 1" << "GPRemind=0 ResultAlert=0 ignoreFP=1";
+        QTest::newRow("all unsent") << numbers << "GPRemind SessionRemind ResultAlert ignoreFP" << "0 0 0 1" << "";
+    }
+
+    void fetchWritesOnlyWhatChanged()
+    {
+        QFETCH(QVariantList, local);
+        QFETCH(QString, unsent);
+        QFETCH(QString, fetched);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        LocalStore store(dir.path(), QStringLiteral("Brisquel"));
+        QHash<QString, int> answer;
+        const QStringList values = fetched.split(' ');
+        for (int i = 0; i < 4; ++i) {
+            const QString &key = notificationPreferenceKeys()[i];
+            const QVariant &v = local[i];
+            store.save(key, v.typeId() == QMetaType::Bool ? StoreValue::boolean(v.toBool()) : StoreValue::number(v.toInt()));
+            answer.insert(key, values[i].toInt());
+        }
+        store.save(unsentChoicesKey(), StoreValue::text(unsent));
+        QStringList out;
+        for (const auto &[key, value] : changedPreferences(answer, store))
+            out << key + '=' + value.toText();
+        QCOMPARE(out.join(' '), written);
+    }
+
     void registrationFailureLeavesNoId()
     {
         Device device;
@@ -242,7 +344,6 @@ private slots:
         auto component = device.startSettled(server.base());
         QVERIFY(component);
         const QString id = device.registrationId();
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error N06\\. message 9\\|2\\|"));
         const auto send = [&](const QString &message) {
             server.get(QStringLiteral("push/send?sender=%1&r=%2&m=%3")
                                .arg(senderId, id, QString::fromUtf8(QUrl::toPercentEncoding(message))));
@@ -254,6 +355,38 @@ private slots:
         QCOMPARE(shown.icon, QStringLiteral("gcm/finish.png"));
         QCOMPARE(shown.countIcon, QStringLiteral("gcm/2.png"));
         QCOMPARE(shown.displayed, false);
+    }
+
+    void reportsOfAWorkingClientOnlyInTheVerboseLog_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("verbose");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("error") << "Error N01." << false << true;
+        QTest::newRow("unregistered") << "Error N02." << false << true;
+        QTest::newRow("channel opens again") << "Error N03." << false << false;
+        QTest::newRow("registration failed") << "Error N04." << false << true;
+        QTest::newRow("icons not installed") << "Error N05." << false << true;
+        QTest::newRow("a message") << "Error N06." << false << false;
+        QTest::newRow("a message, verbose") << "Error N06." << true << true;
+    }
+
+    void reportsOfAWorkingClientOnlyInTheVerboseLog()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, verbose);
+        QFETCH(bool, logged);
+        Device device;
+        auto component = device.start(QUrl("http://127.0.0.1:1/"));
+        static QStringList lines;
+        lines.clear();
+        setVerboseLog(verbose);
+        const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+        component->logEvent(code, QStringLiteral("text"));
+        qInstallMessageHandler(previous);
+        setVerboseLog(false);
+        QCOMPARE(lines.contains(code + " text"), logged);
     }
 
     void pushMessages_data()

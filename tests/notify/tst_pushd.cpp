@@ -1,4 +1,6 @@
 #include "DataServer.h"
+#include "../e2e/TemporaryHome.h"
+#include "platform/PushChannel.h"
 #include "platform/PushdProtocol.h"
 #include "platform/ResidentPushClient.h"
 
@@ -6,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -170,6 +173,20 @@ class PushdTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A client that an app starts (when it cannot reach the test's) keeps to the test's home.
+    void initTestCase()
+    {
+        for (const QString &entry : m_home.environment())
+            qputenv(qPrintable(entry.section('=', 0, 0)), entry.section('=', 1).toLocal8Bit());
+    }
+
+    void cleanupTestCase() { QVERIFY(m_home.endProcesses()); }
+
+    void defaultSocketIsInTheRuntimeFolder()
+    {
+        QCOMPARE(pushd::defaultSocketName(), QDir(m_home.path()).filePath(QStringLiteral("run/brisquel-pushd")));
+    }
+
     void runsOncePerUser()
     {
         QTemporaryDir state, otherState;
@@ -237,7 +254,10 @@ private slots:
         const QString socket = uniqueSocket();
         Pushd pushd(dir.filePath(QStringLiteral("state")), socket, bus.address(), app);
         QVERIFY(pushd.listening());
-        ResidentPushClient client(appId, socket, pushdProgram());
+        // The app that registers passes its options on, for the app a click starts.
+        const QStringList options{"--data-server=" + server.base().toString(), "--store-dir=" + dir.filePath("store"),
+                                  "--verbose"};
+        ResidentPushClient client(appId, socket, pushdProgram(), options);
         const QString id = registerThrough(client, server.base());
         QVERIFY(!id.isEmpty());
 
@@ -268,11 +288,60 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started) && QFile(started).size() > 0, 10000);
         QFile arguments(started);
         QVERIFY(arguments.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(arguments.readAll()), QStringLiteral("--launch-info\n") + message + "\n");
+        QCOMPARE(QString::fromUtf8(arguments.readAll()), options.join('\n') + QStringLiteral("\n--launch-info\n") + message + "\n");
+        // Kept for the clicks after a restart of the client.
+        QFile kept(dir.filePath(QStringLiteral("state/app-options.json")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(kept.readAll()).array().toVariantList(), QVariant(options).toList());
     }
 
-    void garbageFromAnAppChangesNothing()
+    void lineReaderHandsOnOnlyLinesWithinTheLimit_data()
     {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("withinBounds");
+        // The limit is 8 bytes, the line feed included.
+        QTest::newRow("lines across pieces") << QStringList{"ab", "c\nd", "e\nf"} << QStringList{"abc\n", "de\n"} << true;
+        QTest::newRow("a line of the limit") << QStringList{"1234567\n"} << QStringList{"1234567\n"} << true;
+        QTest::newRow("one byte more") << QStringList{"12345678\n", "ok\n"} << QStringList{} << false;
+        QTest::newRow("the lines before it count") << QStringList{"ok\n12345678", "\nok\n"} << QStringList{"ok\n"} << false;
+        QTest::newRow("too long before its line feed") << QStringList{"1234", "5678"} << QStringList{} << false;
+        QTest::newRow("short, still open") << QStringList{"1234567"} << QStringList{} << true;
+    }
+
+    void lineReaderHandsOnOnlyLinesWithinTheLimit()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, withinBounds);
+        pushd::LineReader reader(8);
+        QList<QByteArray> read;
+        bool fed = true;
+        for (const QString &piece : pieces)
+            fed = reader.feed(piece.toUtf8(), &read) && fed;
+        QStringList got;
+        for (const QByteArray &line : read)
+            got << QString::fromUtf8(line);
+        QCOMPARE(got, lines);
+        QCOMPARE(fed, withinBounds);
+    }
+
+    // Nothing of a line beyond the limit is acted on, nor anything after it: the icons the
+    // command would install never appear. Garbage before it changes nothing either.
+    void overlongLineEndsTheConnection_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray command = "{\"cmd\":\"install-icons\"}\n";
+        QTest::newRow("a command after it") << QByteArray(pushd::kMaxLineBytes + 10, 'x') + "\n" + command;
+        QTest::newRow("a command beyond the limit") << QByteArray(pushd::kMaxLineBytes + 1, 'x') + command;
+        QTest::newRow("a command at the limit") << QByteArray(pushd::kMaxLineBytes - 1, ' ') + command;
+        QTest::newRow("garbage first") << QByteArray("not json\n{\"cmd\":\"configure\",\"server\":\"file:///etc/\"}\n")
+                                                  + QByteArray(pushd::kMaxLineBytes + 10, 'x');
+    }
+
+    void overlongLineEndsTheConnection()
+    {
+        QFETCH(QByteArray, sent);
         QTemporaryDir state;
         const QString socket = uniqueSocket();
         Pushd pushd(state.path(), socket, QStringLiteral("unix:path=/nonexistent"));
@@ -280,11 +349,36 @@ private slots:
         QLocalSocket peer;
         peer.connectToServer(socket);
         QVERIFY(peer.waitForConnected(5000));
-        peer.write("not json\n{\"cmd\":\"configure\",\"server\":\"file:///etc/\"}\n");
-        peer.write(QByteArray(pushd::kMaxLineBytes + 10, 'x'));
+        peer.write(sent);
         QVERIFY(peer.waitForDisconnected(5000));
+        // A well-formed command of another app still runs.
+        QLocalSocket other;
+        other.connectToServer(socket);
+        QVERIFY(other.waitForConnected(5000));
+        other.write("{\"cmd\":\"check\"}\n");
+        QVERIFY(other.waitForReadyRead(5000));
+        QVERIFY(!QDir(state.filePath(QStringLiteral("gcm"))).exists());
         QCOMPARE(pushd.process().state(), QProcess::Running);
     }
+
+    // A registration asked for again while the first is on its way (the client's set-up, then
+    // the app's request) replaces it without a failure.
+    void replacedRegistrationIsNoFailure()
+    {
+        Server server;
+        PushChannel channel;
+        QSignalSpy registered(&channel, &PushChannel::registered);
+        QSignalSpy failed(&channel, &PushChannel::registrationFailed);
+        channel.registerDevice(server.base(), appId, senderId);
+        channel.registerDevice(server.base(), appId, senderId);
+        QVERIFY(registered.wait(10000));
+        QTest::qWait(200);
+        QCOMPARE(registered.size(), 1);
+        QCOMPARE(failed.size(), 0);
+    }
+
+private:
+    TemporaryHome m_home;
 };
 
 QTEST_GUILESS_MAIN(PushdTest)
