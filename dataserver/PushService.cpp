@@ -44,8 +44,8 @@ quint16 PushService::channelPort() const
 
 Response PushService::registerDevice(const QByteArray &rawQuery)
 {
-    static const QRegularExpression appId(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+$)"));
-    static const QRegularExpression senderId(QStringLiteral(R"(^\d{12}$)"));
+    static const QRegularExpression appId(QStringLiteral(R"(\A[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+\z)"));
+    static const QRegularExpression senderId(QStringLiteral(R"(\A\d{12}\z)"));
     const auto items = uniqueQueryItems(rawQuery);
     if (!items || !items->contains(QStringLiteral("app")) || !items->contains(QStringLiteral("sender"))
         || items->size() != 2 + int(items->contains(QStringLiteral("r"))))
