@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -131,23 +130,20 @@ private:
 } // namespace
 
 HttpServer::HttpServer(RequestHandler handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_server(new QTcpServer(this))
+    : QObject(parent),
+      m_handler(std::move(handler)),
+      m_listener(new Listener([this](QTcpSocket *socket) { accept(socket); }, this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
-    connect(m_server, &QTcpServer::acceptError, this, &HttpServer::pauseAfterAcceptError);
 }
 
 bool HttpServer::listen(quint16 port, QString *error)
 {
-    if (m_server->listen(QHostAddress::LocalHost, port))
-        return true;
-    *error = m_server->errorString();
-    return false;
+    return m_listener->listen(port, error);
 }
 
 quint16 HttpServer::port() const
 {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 void HttpServer::setMaxConnections(int n)
@@ -160,43 +156,20 @@ void HttpServer::setClientTimeoutMs(int ms)
     m_clientTimeoutMs = ms;
 }
 
-void HttpServer::acceptConnections()
+void HttpServer::accept(QTcpSocket *socket)
 {
-    while (m_open < m_maxConnections) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        if (!socket)
-            return;
-        ++m_open;
-        auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
-        connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
-    }
+    ++m_open;
+    auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
+    connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
     // Full: further clients wait in the listen queue until a connection closes.
-    m_server->pauseAccepting();
+    if (m_open >= m_maxConnections)
+        m_listener->pause();
 }
 
 void HttpServer::connectionClosed()
 {
     --m_open;
-    m_server->resumeAccepting();
-    acceptConnections();
-}
-
-// Out of file descriptors (or another resource) the pending client cannot be taken; trying
-// again at once would only spin. Accepting resumes after a pause, or earlier when a
-// connection closes and frees a descriptor.
-void HttpServer::pauseAfterAcceptError()
-{
-    m_server->pauseAccepting();
-    if (m_retryPending)
-        return;
-    m_retryPending = true;
-    QTimer::singleShot(acceptRetryMs, this, [this] {
-        m_retryPending = false;
-        if (m_open < m_maxConnections) {
-            m_server->resumeAccepting();
-            acceptConnections();
-        }
-    });
+    m_listener->resume();
 }
 
 } // namespace dataserver

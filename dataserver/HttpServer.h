@@ -1,11 +1,10 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "Listener.h"
 
 #include <QObject>
 #include <functional>
-
-class QTcpServer;
 
 namespace dataserver {
 
@@ -28,7 +27,6 @@ public:
     static constexpr qint64 maxBufferedBytes = 256 * 1024;
     static constexpr int defaultMaxConnections = 256;
     static constexpr int defaultClientTimeoutMs = 30000;
-    static constexpr int acceptRetryMs = 200;
 
     HttpServer(RequestHandler handler, QObject *parent = nullptr);
 
@@ -40,16 +38,14 @@ public:
     int openConnections() const { return m_open; }
 
 private:
-    void acceptConnections();
+    void accept(QTcpSocket *socket);
     void connectionClosed();
-    void pauseAfterAcceptError();
 
     RequestHandler m_handler;
-    QTcpServer *m_server;
+    Listener *m_listener;
     int m_maxConnections = defaultMaxConnections;
     int m_clientTimeoutMs = defaultClientTimeoutMs;
     int m_open = 0;
-    bool m_retryPending = false;
 };
 
 } // namespace dataserver

@@ -252,9 +252,16 @@ void DataServerAbuseTest::outOfDescriptorsPausesAccepting()
     // its own retry can take the clients it could not accept.
     EchoServer server(600000);
     QVERIFY(server.listening);
+    // Three ordinary requests first: once the server has taken a connection, Qt's own accepting
+    // reports no later failure, and only its own watch stops it from spinning.
+    Sockets clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(connectTo(server.http.port()));
+        clients.back()->write(get("/"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return server.inFlight == 3; }, 5000));
     // Twenty clients are connected (the kernel queues them) before the process may open only
     // two more descriptors: the server cannot accept most of them.
-    Sockets clients;
     for (int i = 0; i < 20; ++i) {
         clients.push_back(connectTo(server.http.port()));
         QVERIFY(clients.back()->waitForConnected(5000));
@@ -270,12 +277,13 @@ void DataServerAbuseTest::outOfDescriptorsPausesAccepting()
     const double busy = cpuSeconds() - cpuBefore;
     const int acceptedWhileShort = server.http.openConnections();
     QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    qInfo("out of descriptors: %.3f s of CPU in 1 s", busy);
     QVERIFY2(busy < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(busy)));
-    QVERIFY(acceptedWhileShort < 20);
+    QVERIFY(acceptedWhileShort < 23);
 
     // With descriptors free again the server takes every client and reads its request.
-    QVERIFY(QTest::qWaitFor([&] { return server.inFlight == 20; }, 5000));
-    QCOMPARE(server.http.openConnections(), 20);
+    QVERIFY(QTest::qWaitFor([&] { return server.inFlight == 23; }, 5000));
+    QCOMPARE(server.http.openConnections(), 23);
 }
 
 QTEST_MAIN(DataServerAbuseTest)
