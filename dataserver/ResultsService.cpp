@@ -3,15 +3,18 @@
 #include "ResultsCondition.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <sqlite3.h>
 
 namespace dataserver {
 
@@ -33,6 +36,51 @@ Response jsonError(int status, const QString &reason)
     response.contentType = "application/json; charset=utf-8";
     response.body = QJsonDocument(QJsonObject{{QStringLiteral("error"), reason}}).toJson(QJsonDocument::Compact);
     return response;
+}
+
+// Stops the statements of one connection once they have run for the budget: a condition
+// within the grammar can still ask for seconds of work (an order by many padded texts), and the
+// server answers every client from its one thread.
+class StatementBudget
+{
+public:
+    StatementBudget(const QSqlDatabase &db, int budgetMs) : m_budgetMs(budgetMs)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        m_clock.start();
+        if (m_db)
+            sqlite3_progress_handler(m_db, checkEverySteps, &StatementBudget::check, this);
+    }
+    ~StatementBudget()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    StatementBudget(const StatementBudget &) = delete;
+    StatementBudget &operator=(const StatementBudget &) = delete;
+
+    bool spent() const { return m_spent; }
+
+private:
+    static constexpr int checkEverySteps = 1000;
+    static int check(void *self)
+    {
+        auto *budget = static_cast<StatementBudget *>(self);
+        budget->m_spent = budget->m_clock.elapsed() > budget->m_budgetMs;
+        return budget->m_spent; // non-zero interrupts the statement
+    }
+
+    sqlite3 *m_db = nullptr;
+    const int m_budgetMs;
+    QElapsedTimer m_clock;
+    bool m_spent = false;
+};
+
+Response budgetSpent()
+{
+    return jsonError(503, QStringLiteral("the request takes longer than %1 ms").arg(statementBudgetMs));
 }
 
 // The values of the query keys; a key given twice is refused.
@@ -205,7 +253,9 @@ void ResultsService::finishBuild()
 Response ResultsService::standings(const QString &classCode, int season, const QDateTime &now)
 {
     finishBuild();
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const StatementBudget budget(db, statementBudgetMs);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT \"rider\", \"pos\", \"dnf\", \"points\", %1 <= ? FROM %2 "
                                  "WHERE \"season\" = ? AND \"session\" = 'RAC' ORDER BY rowid")
@@ -220,6 +270,8 @@ Response ResultsService::standings(const QString &classCode, int season, const Q
                           query.value(4).toBool()});
         }
     }
+    if (budget.spent())
+        return budgetSpent();
     QJsonArray table;
     for (const StandingsLine &line : championship(lines)) {
         table.append(QJsonObject{{QStringLiteral("pos"), QString::number(line.pos)},
@@ -287,7 +339,9 @@ Response ResultsService::answer(const QByteArray &rawQuery, const QDateTime &now
                + QStringLiteral("rowid");
     sql += QStringLiteral(" LIMIT ?");
 
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const StatementBudget budget(db, statementBudgetMs);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         return jsonError(500, QStringLiteral("statement not prepared: ") + query.lastError().text());
@@ -297,15 +351,18 @@ Response ResultsService::answer(const QByteArray &rawQuery, const QDateTime &now
     binds.append(QVariant::fromValue(std::min<qint64>(condition.limit.value_or(maxAnswerRows), maxAnswerRows)));
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), binds.at(i));
-    if (!query.exec())
-        return jsonError(500, QStringLiteral("statement failed: ") + query.lastError().text());
+    const bool ran = query.exec();
     QJsonArray rows;
-    while (query.next()) {
+    while (ran && query.next()) {
         QJsonObject row;
         for (qsizetype i = 0; i < chosen->members.size(); ++i)
             row.insert(chosen->members.at(i), query.value(int(i)).toString());
         rows.append(row);
     }
+    if (budget.spent())
+        return budgetSpent();
+    if (!ran)
+        return jsonError(500, QStringLiteral("statement failed: ") + query.lastError().text());
     Response response;
     response.contentType = "application/json; charset=utf-8";
     response.body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
