@@ -128,6 +128,9 @@ static Response faultAnswer(const Fault &fault)
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(response.body.data()),
                                               garbageBytes / sizeof(quint32));
         return response;
+    case Fault::Mode::Flood:
+        response.fillerBytes = qint64(fault.value) << 20;
+        return response;
     default:
         return response; // empty: 200 without a body
     }

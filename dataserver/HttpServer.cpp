@@ -14,6 +14,18 @@ namespace {
 
 constexpr qint64 pieceBytes = 64 * 1024;
 
+// Filler bytes made as they are read.
+class Filler : public QIODevice
+{
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        std::fill_n(data, maxSize, ' ');
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
 // One client: its head read, the handler asked, the answer written as the client takes it.
 // The connection owns its socket and deletes itself when the socket closes.
 class Connection : public QObject
@@ -70,7 +82,9 @@ private:
         if (withBody && statusHasBody(response.status))
             m_left = bodyBytes(response);
         if (m_left > 0) {
-            if (response.file.isEmpty()) {
+            if (response.fillerBytes > 0) {
+                m_body = std::make_unique<Filler>();
+            } else if (response.file.isEmpty()) {
                 auto buffer = std::make_unique<QBuffer>();
                 buffer->setData(response.body);
                 m_body = std::move(buffer);

@@ -20,6 +20,9 @@ namespace brisquel {
 namespace {
 
 int g_activeDownloads = 0;
+/// A body is taken from the network this much at a time, its cap checked at each piece: the
+/// reply holds no more than that beyond what the item has kept.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
 
 /// Keeps no cookies: every request is a plain, anonymous GET.
 class NoCookieJar : public QNetworkCookieJar {
@@ -79,6 +82,7 @@ struct DownloadQueue::Item {
     QNetworkReply *reply = nullptr;
     qint64 receivedBytes = 0;
     qint64 totalBytes = -1; ///< -1 until the server tells
+    QByteArray body;        ///< received so far
     QByteArray content;
     QImage image;
 
@@ -264,8 +268,17 @@ void DownloadQueue::launch(Item &item)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     QNetworkReply *reply = networkManager()->get(request);
+    reply->setReadBufferSize(kReadChunkBytes);
     item.reply = reply;
     ++g_activeDownloads;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        Item *i = itemOf(reply);
+        if (!i)
+            return;
+        i->body += reply->readAll(); // at most a chunk: the read buffer holds no more
+        if (i->body.size() > i->maxBytes)
+            stopEarly(reply, QStringLiteral("larger than %1 bytes").arg(i->maxBytes));
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         Item *i = itemOf(reply);
         if (!i)
@@ -314,6 +327,7 @@ void DownloadQueue::abort(Item &item)
 
 void DownloadQueue::release(Item &item)
 {
+    item.body.clear();
     QNetworkReply *reply = std::exchange(item.reply, nullptr);
     --g_activeDownloads;
     reply->disconnect(this);
@@ -324,10 +338,9 @@ void DownloadQueue::release(Item &item)
 void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
 {
     QString failure = replyFailure(reply);
-    // Read whole once it is known to fit: a read of up to the cap would reserve the cap.
-    if (failure.isEmpty() && reply->bytesAvailable() > item.maxBytes)
+    if (failure.isEmpty() && item.body.size() + reply->bytesAvailable() > item.maxBytes)
         failure = QStringLiteral("larger than %1 bytes").arg(item.maxBytes);
-    const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
+    const QByteArray body = failure.isEmpty() ? item.body + reply->readAll() : QByteArray();
     release(item);
     if (!failure.isEmpty()) {
         fail(item, failure);

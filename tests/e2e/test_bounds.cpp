@@ -1,0 +1,62 @@
+// What one outside document can cost the app, against the stand-in's fault options: a body far
+// past its cap, with a length or without one, is stopped with no more held than the cap and a
+// chunk; peak memory is read from /proc.
+#include "E2eRun.h"
+
+#include "platform/DownloadQueue.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using brisquel::DownloadQueue;
+
+namespace {
+
+/// Resets this process's peak memory to what it holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class BoundsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bodyWithoutALengthIsStoppedAtItsCap()
+    {
+        DataServer server({QStringLiteral("--fault"), QStringLiteral("/yr/=flood:1024")});
+        QVERIFY(server.isRunning());
+        DownloadQueue queue(QStringLiteral("bounds"));
+        queue.append(QStringLiteral("forecast"), server.base().resolved(QUrl(QStringLiteral("yr/place/forecast.xml"))),
+                     DownloadQueue::Kind::Xml);
+        QSignalSpy failed(&queue, &DownloadQueue::itemFailed);
+        resetPeak();
+        const qint64 before = peakKb();
+        queue.start();
+        QVERIFY(failed.wait(30000));
+        const qint64 grewKb = peakKb() - before;
+        qInfo("a body of 1 GB without a length: peak memory grew by %lld kB", grewKb);
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("larger than %1 bytes").arg(DownloadQueue::kMaxXmlBytes));
+        QVERIFY2(grewKb < 16 * 1024, qPrintable(QString::number(grewKb)));
+    }
+};
+
+QTEST_MAIN(BoundsTest)
+#include "test_bounds.moc"
