@@ -107,6 +107,15 @@ static std::optional<QString> standingsClass(const QString &path)
 
 void DataServer::handle(const Request &request, const ReplyFunction &reply)
 {
+    // A satellite picture may take a second to draw: it is answered when drawn, off this thread.
+    if (request.method == "GET" && !request.parseError && !faultFor(m_options.faults, request.rawPath)
+        && safeRelativePath(request.rawPath) == radarPath) {
+        m_radar.answer(request.rawQuery, m_clock.now(), m_seasonPlaces, ReplyFunction([this, request, reply](const Response &response) {
+            m_log.write(m_clock.now(), request.method, request.target, response.status);
+            reply(response);
+        }, [reply] { return reply.clientWaiting(); }));
+        return;
+    }
     int delayMs = 0;
     const Response response = answer(request, &delayMs);
     m_log.write(m_clock.now(), request.method, request.target, response.status);

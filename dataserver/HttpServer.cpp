@@ -68,10 +68,11 @@ private:
         m_head.clear();
         const bool withBody = request.method != "HEAD";
         QPointer<Connection> self(this);
-        m_handler(request, [self, withBody](const Response &response) {
-            if (self)
-                self->send(response, withBody);
-        });
+        m_handler(request, ReplyFunction([self, withBody](const Response &response) {
+                      if (self)
+                          self->send(response, withBody);
+                  },
+                  [self] { return self && self->m_socket->state() == QAbstractSocket::ConnectedState; }));
     }
 
     void send(const Response &response, bool withBody)

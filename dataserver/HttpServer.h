@@ -10,7 +10,21 @@ namespace dataserver {
 
 // Hands a response back to the connection it belongs to; safe to call after the
 // client has gone (the answer is then dropped). Call it once.
-using ReplyFunction = std::function<void(const Response &)>;
+class ReplyFunction
+{
+public:
+    ReplyFunction(std::function<void(const Response &)> send, std::function<bool()> waiting = {})
+        : m_send(std::move(send)), m_waiting(std::move(waiting))
+    {
+    }
+    void operator()(const Response &response) const { m_send(response); }
+    // Whether the client still waits for the answer: work for one that has gone can be skipped.
+    bool clientWaiting() const { return !m_waiting || m_waiting(); }
+
+private:
+    std::function<void(const Response &)> m_send;
+    std::function<bool()> m_waiting;
+};
 using RequestHandler = std::function<void(const Request &, ReplyFunction)>;
 
 // A minimal HTTP/1.1 server on 127.0.0.1: one request per connection, the head

@@ -204,6 +204,7 @@ private slots:
     void pushChannelsAreBounded();
     void pushClientsThatDoNotReadAreDropped();
     void registrationsPerApplicationAreBounded();
+    void radarDrawingHoldsNoOneUp();
 };
 
 void DataServerAbuseTest::junkIsAnsweredAndOthersStillServed_data()
@@ -496,6 +497,44 @@ void DataServerAbuseTest::registrationsPerApplicationAreBounded()
     // A device registered before still gets its id back; another application registers.
     QCOMPARE(statusOf(push.get("/push/register?app=com.brisquel.app&sender=123456789012&r=" + first.toLatin1())), 200);
     QVERIFY(!push.registerApp("com.brisquel.other").isEmpty());
+}
+
+void DataServerAbuseTest::radarDrawingHoldsNoOneUp()
+{
+    PushServer stand;
+    QVERIFY(stand.started);
+    const auto frame = [](int n) {
+        return get("/cgi-bin/WUBLAST?lat=43.9&lon=11.3&radius=" + QByteArray::number(500 + n)
+                   + "&width=2000&height=2000&key=sat_ir4&frame=0");
+    };
+    // Clients that ask for large frames and go at once get nothing drawn but the first.
+    Sockets gone;
+    for (int i = 0; i < 6; ++i) {
+        gone.push_back(connectTo(stand.port));
+        QVERIFY(gone.back()->waitForConnected(5000));
+        gone.back()->write(frame(i));
+        QVERIFY(gone.back()->waitForBytesWritten(5000));
+    }
+    QTest::qWait(200);
+    gone.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(stand.server->radar().skipped() >= 5, 10000);
+    QVERIFY(stand.server->radar().drawings() <= 1);
+
+    // While large frames are drawn, other requests are answered at once.
+    Sockets waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(connectTo(stand.port));
+        waiting.back()->write(frame(10 + i));
+    }
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(statusOf(stand.get("/MotoGP/raceData_2015.xml")), 200);
+    const qint64 waitedMs = clock.elapsed();
+    qInfo("the season file took %lld ms while three large frames were drawn", waitedMs);
+    QVERIFY2(waitedMs < 500, qPrintable(QString::number(waitedMs)));
+    for (const QByteArray &answer : answersOf(waiting, 60000))
+        QCOMPARE(statusOf(answer), 200);
 }
 
 QTEST_MAIN(DataServerAbuseTest)
