@@ -70,6 +70,19 @@ QImage decodeImage(const QByteArray &body, QString *failure)
 
 } // namespace
 
+QImage decodeImageWithin(const QByteArray &bytes, const QSize &box)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide)
+        return {};
+    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
 struct DownloadQueue::Item {
     enum class State { Queued, Running, Arrived, Failed };
 

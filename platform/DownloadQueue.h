@@ -105,6 +105,11 @@ private:
     double m_progress = 0; ///< fraction 0..1, never decreasing within one run
 };
 
+/// The image in `bytes` decoded to fit `box`: a larger one is read scaled down into it, keeping
+/// its proportions, so that what a panel holds is bounded by what it shows; one beyond
+/// DownloadQueue::kMaxImageSide on either side, or no image, is null.
+QImage decodeImageWithin(const QByteArray &bytes, const QSize &box);
+
 /// The process-wide network access manager used by every queue.
 QNetworkAccessManager *networkManager();
 

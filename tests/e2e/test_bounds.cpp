@@ -1,39 +1,17 @@
 // What one outside document can cost the app, against the stand-in's fault options: a body far
-// past its cap, with a length or without one, is stopped with no more held than the cap and a
-// chunk; peak memory is read from /proc.
+// past its cap and without a length is stopped with no more held than the cap and a chunk; peak
+// memory is read from /proc.
 #include "E2eRun.h"
 
 #include "platform/DownloadQueue.h"
+#include "tests/platform/PeakMemory.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 using brisquel::DownloadQueue;
-
-namespace {
-
-/// Resets this process's peak memory to what it holds now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
+using brisquel::test::peakKb;
+using brisquel::test::resetPeak;
 
 class BoundsTest : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // it holds of a frame or a registration answer stays bounded, and only a policy close of the
 // service's, on the connection that just closed, counts as losing the registration.
 #include "platform/PushChannel.h"
+#include "tests/platform/PeakMemory.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -13,28 +14,10 @@
 #include <functional>
 
 using namespace brisquel;
+using brisquel::test::peakKb;
+using brisquel::test::resetPeak;
 
 namespace {
-
-/// Peak memory of this process in kB, after the peak was reset to what it holds now.
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 /// A push service on 127.0.0.1: "/push/register" answered by `registration`, "/channel"
 /// upgraded to a WebSocket and handed to `channel` (one call per connection).
