@@ -373,12 +373,24 @@ void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
             fail(item, failure);
             return;
         }
+        if (heldImagePixels() > kMaxHeldImagePixels) {
+            fail(item, QStringLiteral("images of more than %1 pixels in all").arg(kMaxHeldImagePixels));
+            return;
+        }
     }
     item.content = body;
     item.receivedBytes = body.size();
     item.totalBytes = body.size();
     item.state = Item::State::Arrived;
     report(item.name, {});
+}
+
+qint64 DownloadQueue::heldImagePixels() const
+{
+    qint64 pixels = 0;
+    for (const Item *item : m_items)
+        pixels += qint64(item->image.width()) * item->image.height();
+    return pixels;
 }
 
 void DownloadQueue::fail(Item &item, const QString &reason)

@@ -40,6 +40,9 @@ public:
     /// Largest image accepted, in pixels on either side: more than any phone screen shows, and
     /// 64 MB when decoded.
     static constexpr int kMaxImageSide = 4096;
+    /// Most decoded pixels the images of one queue hold together (a screen's queue): one image
+    /// of the largest size, 64 MB; an image past it fails.
+    static constexpr qint64 kMaxHeldImagePixels = qint64(kMaxImageSide) * kMaxImageSide;
 
     explicit DownloadQueue(const QString &name, QObject *parent = nullptr);
     ~DownloadQueue() override;
@@ -89,6 +92,7 @@ private:
     void stopEarly(QNetworkReply *reply, const QString &reason); ///< fails the reply's item
     Item *itemOf(QNetworkReply *reply);
     void fail(Item &item, const QString &reason);
+    qint64 heldImagePixels() const;
     void report(const QString &itemName, const QString &failure);
     void updateProgress();
     void checkDone();
