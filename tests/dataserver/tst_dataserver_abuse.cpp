@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -111,6 +112,27 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
+/// CPU seconds the process spends in a second in which it may open only two more descriptors;
+/// `whileShort` runs at its end, before the limit is lifted.
+double cpuWhileShortOfDescriptors(const std::function<void()> &whileShort = {})
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_NOFILE, &saved) != 0)
+        return -1;
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(openDescriptors() + 2);
+    if (setrlimit(RLIMIT_NOFILE, &tight) != 0)
+        return -1;
+    const double cpuBefore = cpuSeconds();
+    QTest::qWait(1000);
+    const double busy = cpuSeconds() - cpuBefore;
+    if (whileShort)
+        whileShort();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    qInfo("out of descriptors: %.3f s of CPU in 1 s", busy);
+    return busy;
+}
+
 /// A client's frame: masked and final unless told.
 QByteArray clientFrame(quint8 frameOpcode, const QByteArray &payload, bool final = true, bool masked = true)
 {
@@ -201,6 +223,7 @@ private slots:
     void outOfDescriptorsPausesAccepting();
     void frameReader_data();
     void frameReader();
+    void pushPortOutOfDescriptorsPausesAccepting();
     void pushChannelsAreBounded();
     void pushClientsThatDoNotReadAreDropped();
     void registrationsPerApplicationAreBounded();
@@ -352,18 +375,9 @@ void DataServerAbuseTest::outOfDescriptorsPausesAccepting()
         QVERIFY(clients.back()->waitForConnected(5000));
         clients.back()->write(get("/"));
     }
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(openDescriptors() + 2);
-    QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
-    const double cpuBefore = cpuSeconds();
-    QTest::qWait(1000);
-    const double busy = cpuSeconds() - cpuBefore;
-    const int acceptedWhileShort = server.http.openConnections();
-    QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
-    qInfo("out of descriptors: %.3f s of CPU in 1 s", busy);
-    QVERIFY2(busy < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(busy)));
+    int acceptedWhileShort = 0;
+    const double busy = cpuWhileShortOfDescriptors([&] { acceptedWhileShort = server.http.openConnections(); });
+    QVERIFY2(busy >= 0 && busy < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(busy)));
     QVERIFY(acceptedWhileShort < 23);
 
     // With descriptors free again the server takes every client and reads its request.
@@ -422,6 +436,26 @@ void DataServerAbuseTest::frameReader()
         QCOMPARE(int(reader.failureCode()), failure);
         QVERIFY(reader.heldBytes() <= ClientFrameReader::maxMessageBytes + 14);
     }
+}
+
+void DataServerAbuseTest::pushPortOutOfDescriptorsPausesAccepting()
+{
+    PushServer push;
+    QVERIFY(push.started);
+    const QString id = push.registerApp();
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    for (int i = 0; i < 3; ++i)
+        open.push_back(push.channel(id));
+    QTRY_COMPARE(push.server->notifyServices().push().openChannels(id), 3);
+    Sockets waiting;
+    for (int i = 0; i < 20; ++i) {
+        waiting.push_back(connectTo(push.server->notifyServices().push().channelPort()));
+        QVERIFY(waiting.back()->waitForConnected(5000));
+    }
+    const double busy = cpuWhileShortOfDescriptors();
+    QVERIFY2(busy >= 0 && busy < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(busy)));
+    // Descriptors free again, the waiting clients are taken: a channel opened now is answered.
+    QVERIFY(push.channel(id));
 }
 
 void DataServerAbuseTest::pushChannelsAreBounded()
