@@ -94,7 +94,8 @@ void ChannelConnection::readHead()
     const QByteArray answer = end < 0 ? QByteArray() : handshakeAnswer(m_head.left(end));
     if (answer.isEmpty()) {
         m_closing = true;
-        m_socket->write(serializeHead(textResponse(400, "a WebSocket handshake is expected")) + "a WebSocket handshake is expected");
+        const Response refusal = textResponse(400, "a WebSocket handshake is expected");
+        m_socket->write(serializeHead(refusal) + refusal.body);
         m_socket->disconnectFromHost();
         m_timer.start(closingTimeoutMs);
         return;
