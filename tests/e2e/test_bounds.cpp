@@ -32,7 +32,8 @@ private slots:
         const qint64 grewKb = peakKb() - before;
         qInfo("a body of 1 GB without a length: peak memory grew by %lld kB", grewKb);
         QCOMPARE(failed.first().at(1).toString(), QStringLiteral("larger than %1 bytes").arg(DownloadQueue::kMaxXmlBytes));
-        QVERIFY2(grewKb < 16 * 1024, qPrintable(QString::number(grewKb)));
+        // The cap, a chunk and what the sanitizers keep beside them; without the chunks, 100 MB and more.
+        QVERIFY2(grewKb < 32 * 1024, qPrintable(QString::number(grewKb)));
     }
 };
 
