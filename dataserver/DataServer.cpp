@@ -110,10 +110,13 @@ void DataServer::handle(const Request &request, const ReplyFunction &reply)
     // A satellite picture may take a second to draw: it is answered when drawn, off this thread.
     if (request.method == "GET" && !request.parseError && !faultFor(m_options.faults, request.rawPath)
         && safeRelativePath(request.rawPath) == radarPath) {
-        m_radar.answer(request.rawQuery, m_clock.now(), m_seasonPlaces, ReplyFunction([this, request, reply](const Response &response) {
-            m_log.write(m_clock.now(), request.method, request.target, response.status);
-            reply(response);
-        }, [reply] { return reply.clientWaiting(); }));
+        const ReplyFunction logged(
+                [this, request, reply](const Response &response) {
+                    m_log.write(m_clock.now(), request.method, request.target, response.status);
+                    reply(response);
+                },
+                [reply] { return reply.clientWaiting(); });
+        m_radar.answer(request.rawQuery, m_clock.now(), m_seasonPlaces, logged);
         return;
     }
     int delayMs = 0;
