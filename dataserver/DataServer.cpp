@@ -107,6 +107,18 @@ static std::optional<QString> standingsClass(const QString &path)
 
 void DataServer::handle(const Request &request, const ReplyFunction &reply)
 {
+    // A satellite picture may take a second to draw: it is answered when drawn, off this thread.
+    if (request.method == "GET" && !request.parseError && !faultFor(m_options.faults, request.rawPath)
+        && safeRelativePath(request.rawPath) == radarPath) {
+        const ReplyFunction logged(
+                [this, request, reply](const Response &response) {
+                    m_log.write(m_clock.now(), request.method, request.target, response.status);
+                    reply(response);
+                },
+                [reply] { return reply.clientWaiting(); });
+        m_radar.answer(request.rawQuery, m_clock.now(), m_seasonPlaces, logged);
+        return;
+    }
     int delayMs = 0;
     const Response response = answer(request, &delayMs);
     m_log.write(m_clock.now(), request.method, request.target, response.status);
@@ -127,6 +139,9 @@ static Response faultAnswer(const Fault &fault)
         response.body.resize(garbageBytes);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(response.body.data()),
                                               garbageBytes / sizeof(quint32));
+        return response;
+    case Fault::Mode::Flood:
+        response.fillerBytes = qint64(fault.value) << 20;
         return response;
     default:
         return response; // empty: 200 without a body

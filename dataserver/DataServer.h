@@ -33,6 +33,7 @@ public:
     QByteArray baseAddress() const; // "http://127.0.0.1:PORT/"
     int seasonShiftDays() const { return m_shiftDays; }
     NotifyServices &notifyServices() { return m_notify; }
+    const RadarService &radar() const { return m_radar; }
 
 private:
     void handle(const Request &request, const ReplyFunction &reply);

@@ -35,10 +35,15 @@ std::optional<Fault> parseFault(const QString &option, QString *error)
     } else if (const auto delay = numberAfter(mode, QStringLiteral("delay:"), 0, maxFaultDelayMs)) {
         fault.mode = Fault::Mode::Delay;
         fault.value = *delay;
+    } else if (const auto megabytes = numberAfter(mode, QStringLiteral("flood:"), 1, maxFloodMegabytes)) {
+        fault.mode = Fault::Mode::Flood;
+        fault.value = *megabytes;
     } else {
-        *error = QStringLiteral("unknown fault mode '%1' (status:NNN, empty, garbage, truncate, delay:MS up to %2)")
+        *error = QStringLiteral("unknown fault mode '%1' (status:NNN, empty, garbage, truncate, delay:MS up to %2, "
+                                "flood:MB up to %3)")
                      .arg(mode)
-                     .arg(maxFaultDelayMs);
+                     .arg(maxFaultDelayMs)
+                     .arg(maxFloodMegabytes);
         return std::nullopt;
     }
     return fault;
@@ -57,7 +62,7 @@ const Fault *faultFor(const QList<Fault> &faults, const QByteArray &rawPath)
 bool replacesAnswer(const Fault &fault)
 {
     return fault.mode == Fault::Mode::Status || fault.mode == Fault::Mode::Empty
-           || fault.mode == Fault::Mode::Garbage;
+           || fault.mode == Fault::Mode::Garbage || fault.mode == Fault::Mode::Flood;
 }
 
 } // namespace dataserver

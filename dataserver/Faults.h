@@ -9,16 +9,18 @@ namespace dataserver {
 
 // A fault put in the way of every request whose raw path starts with prefix.
 struct Fault {
-    enum class Mode { Status, Empty, Garbage, Truncate, Delay };
+    enum class Mode { Status, Empty, Garbage, Truncate, Delay, Flood };
     QByteArray prefix;
     Mode mode = Mode::Status;
-    int value = 0; // the status for Status, milliseconds for Delay
+    int value = 0; // the status for Status, milliseconds for Delay, megabytes for Flood
 };
 
 constexpr int maxFaultDelayMs = 600000;
+constexpr int maxFloodMegabytes = 4096;
 constexpr qsizetype garbageBytes = 2048;
 
-// Reads "PREFIX=MODE" with MODE one of status:NNN, empty, garbage, truncate, delay:MS.
+// Reads "PREFIX=MODE" with MODE one of status:NNN, empty, garbage, truncate, delay:MS, flood:MB
+// (a body of MB megabytes of blanks without a length).
 std::optional<Fault> parseFault(const QString &option, QString *error);
 
 // The fault of the longest matching prefix, or nothing.

@@ -88,6 +88,8 @@ bool statusHasBody(int status)
 
 qint64 bodyBytes(const Response &response)
 {
+    if (response.fillerBytes > 0)
+        return response.fillerBytes;
     return response.file.isEmpty() ? response.body.size() : response.fileBytes;
 }
 
@@ -97,7 +99,8 @@ QByteArray serializeHead(const Response &response)
         + reasonPhrase(response.status) + "\r\n";
     if (statusHasBody(response.status)) {
         out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(bodyBytes(response)) + "\r\n";
+        if (response.fillerBytes == 0)
+            out += "Content-Length: " + QByteArray::number(bodyBytes(response)) + "\r\n";
     }
     for (const auto &[name, value] : response.extraHeaders)
         out += name + ": " + value + "\r\n";

@@ -25,6 +25,9 @@ struct Response {
     // as the client reads, rather than held in memory; body is then empty.
     QString file;
     qint64 fileBytes = 0;
+    // When set, the body is this many bytes of filler, made as the client reads and sent without
+    // a length (the close ends it).
+    qint64 fillerBytes = 0;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
 };
 

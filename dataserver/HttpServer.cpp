@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -14,6 +13,18 @@ namespace dataserver {
 namespace {
 
 constexpr qint64 pieceBytes = 64 * 1024;
+
+// Filler bytes made as they are read.
+class Filler : public QIODevice
+{
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        std::fill_n(data, maxSize, ' ');
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
 
 // One client: its head read, the handler asked, the answer written as the client takes it.
 // The connection owns its socket and deletes itself when the socket closes.
@@ -57,10 +68,11 @@ private:
         m_head.clear();
         const bool withBody = request.method != "HEAD";
         QPointer<Connection> self(this);
-        m_handler(request, [self, withBody](const Response &response) {
-            if (self)
-                self->send(response, withBody);
-        });
+        m_handler(request, ReplyFunction([self, withBody](const Response &response) {
+                      if (self)
+                          self->send(response, withBody);
+                  },
+                  [self] { return self && self->m_socket->state() == QAbstractSocket::ConnectedState; }));
     }
 
     void send(const Response &response, bool withBody)
@@ -71,7 +83,9 @@ private:
         if (withBody && statusHasBody(response.status))
             m_left = bodyBytes(response);
         if (m_left > 0) {
-            if (response.file.isEmpty()) {
+            if (response.fillerBytes > 0) {
+                m_body = std::make_unique<Filler>();
+            } else if (response.file.isEmpty()) {
                 auto buffer = std::make_unique<QBuffer>();
                 buffer->setData(response.body);
                 m_body = std::move(buffer);
@@ -131,23 +145,20 @@ private:
 } // namespace
 
 HttpServer::HttpServer(RequestHandler handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_server(new QTcpServer(this))
+    : QObject(parent),
+      m_handler(std::move(handler)),
+      m_listener(new Listener([this](QTcpSocket *socket) { accept(socket); }, this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
-    connect(m_server, &QTcpServer::acceptError, this, &HttpServer::pauseAfterAcceptError);
 }
 
 bool HttpServer::listen(quint16 port, QString *error)
 {
-    if (m_server->listen(QHostAddress::LocalHost, port))
-        return true;
-    *error = m_server->errorString();
-    return false;
+    return m_listener->listen(port, error);
 }
 
 quint16 HttpServer::port() const
 {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 void HttpServer::setMaxConnections(int n)
@@ -160,43 +171,20 @@ void HttpServer::setClientTimeoutMs(int ms)
     m_clientTimeoutMs = ms;
 }
 
-void HttpServer::acceptConnections()
+void HttpServer::accept(QTcpSocket *socket)
 {
-    while (m_open < m_maxConnections) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        if (!socket)
-            return;
-        ++m_open;
-        auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
-        connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
-    }
+    ++m_open;
+    auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
+    connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
     // Full: further clients wait in the listen queue until a connection closes.
-    m_server->pauseAccepting();
+    if (m_open >= m_maxConnections)
+        m_listener->pause();
 }
 
 void HttpServer::connectionClosed()
 {
     --m_open;
-    m_server->resumeAccepting();
-    acceptConnections();
-}
-
-// Out of file descriptors (or another resource) the pending client cannot be taken; trying
-// again at once would only spin. Accepting resumes after a pause, or earlier when a
-// connection closes and frees a descriptor.
-void HttpServer::pauseAfterAcceptError()
-{
-    m_server->pauseAccepting();
-    if (m_retryPending)
-        return;
-    m_retryPending = true;
-    QTimer::singleShot(acceptRetryMs, this, [this] {
-        m_retryPending = false;
-        if (m_open < m_maxConnections) {
-            m_server->resumeAccepting();
-            acceptConnections();
-        }
-    });
+    m_listener->resume();
 }
 
 } // namespace dataserver

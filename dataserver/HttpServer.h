@@ -1,17 +1,30 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "Listener.h"
 
 #include <QObject>
 #include <functional>
-
-class QTcpServer;
 
 namespace dataserver {
 
 // Hands a response back to the connection it belongs to; safe to call after the
 // client has gone (the answer is then dropped). Call it once.
-using ReplyFunction = std::function<void(const Response &)>;
+class ReplyFunction
+{
+public:
+    ReplyFunction(std::function<void(const Response &)> send, std::function<bool()> waiting = {})
+        : m_send(std::move(send)), m_waiting(std::move(waiting))
+    {
+    }
+    void operator()(const Response &response) const { m_send(response); }
+    // Whether the client still waits for the answer: work for one that has gone can be skipped.
+    bool clientWaiting() const { return !m_waiting || m_waiting(); }
+
+private:
+    std::function<void(const Response &)> m_send;
+    std::function<bool()> m_waiting;
+};
 using RequestHandler = std::function<void(const Request &, ReplyFunction)>;
 
 // A minimal HTTP/1.1 server on 127.0.0.1: one request per connection, the head
@@ -28,7 +41,6 @@ public:
     static constexpr qint64 maxBufferedBytes = 256 * 1024;
     static constexpr int defaultMaxConnections = 256;
     static constexpr int defaultClientTimeoutMs = 30000;
-    static constexpr int acceptRetryMs = 200;
 
     HttpServer(RequestHandler handler, QObject *parent = nullptr);
 
@@ -40,16 +52,14 @@ public:
     int openConnections() const { return m_open; }
 
 private:
-    void acceptConnections();
+    void accept(QTcpSocket *socket);
     void connectionClosed();
-    void pauseAfterAcceptError();
 
     RequestHandler m_handler;
-    QTcpServer *m_server;
+    Listener *m_listener;
     int m_maxConnections = defaultMaxConnections;
     int m_clientTimeoutMs = defaultClientTimeoutMs;
     int m_open = 0;
-    bool m_retryPending = false;
 };
 
 } // namespace dataserver

@@ -72,6 +72,14 @@ std::optional<Registration> NotifyStore::registration(const QString &id) const
     return Registration{id, query.value(0).toString(), query.value(1).toString()};
 }
 
+int NotifyStore::registrationCount(const QString &appId) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM registrations WHERE app = ?"));
+    query.addBindValue(appId);
+    return query.exec() && query.next() ? query.value(0).toInt() : 0;
+}
+
 void NotifyStore::savePreferences(const QString &registrationId, const NotifyPreferences &p)
 {
     QSqlQuery query(m_db);

@@ -40,6 +40,7 @@ public:
     // A new registration with an id nobody can guess.
     Registration addRegistration(const QString &appId, const QString &sender);
     std::optional<Registration> registration(const QString &id) const;
+    int registrationCount(const QString &appId) const;
 
     void savePreferences(const QString &registrationId, const NotifyPreferences &preferences);
     std::optional<NotifyPreferences> preferences(const QString &registrationId) const;

@@ -1,13 +1,12 @@
 #include "PushService.h"
 
+#include "ChannelConnection.h"
 #include "NotifyService.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrlQuery>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 namespace dataserver {
 
@@ -24,28 +23,27 @@ QString pushMessageText(const QStringList &fields)
 PushService::PushService(NotifyStore &store, QObject *parent)
     : QObject(parent),
       m_store(store),
-      m_server(new QWebSocketServer(QStringLiteral("brisquel push"), QWebSocketServer::NonSecureMode, this))
+      m_listener(new Listener([this](QTcpSocket *socket) { acceptChannel(socket); }, this))
 {
-    connect(m_server, &QWebSocketServer::newConnection, this, &PushService::acceptChannel);
 }
 
 bool PushService::listen(QString *error)
 {
-    if (m_server->listen(QHostAddress::LocalHost, 0))
+    if (m_listener->listen(0, error))
         return true;
-    *error = QStringLiteral("push channel not listening: ") + m_server->errorString();
+    error->prepend(QStringLiteral("push channel not listening: "));
     return false;
 }
 
 quint16 PushService::channelPort() const
 {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 Response PushService::registerDevice(const QByteArray &rawQuery)
 {
-    static const QRegularExpression appId(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+$)"));
-    static const QRegularExpression senderId(QStringLiteral(R"(^\d{12}$)"));
+    static const QRegularExpression appId(QStringLiteral(R"(\A[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+\z)"));
+    static const QRegularExpression senderId(QStringLiteral(R"(\A\d{12}\z)"));
     const auto items = uniqueQueryItems(rawQuery);
     if (!items || !items->contains(QStringLiteral("app")) || !items->contains(QStringLiteral("sender"))
         || items->size() != 2 + int(items->contains(QStringLiteral("r"))))
@@ -58,9 +56,10 @@ Response PushService::registerDevice(const QByteArray &rawQuery)
         return textResponse(400, "sender must be a 12-digit project number");
     // A device that registered before gets its id back, with the channel's address of today.
     const std::optional<Registration> known = m_store.registration(items->value(QStringLiteral("r")));
-    const Registration registration = known && known->appId == app && known->sender == sender
-        ? *known
-        : m_store.addRegistration(app, sender);
+    const bool again = known && known->appId == app && known->sender == sender;
+    if (!again && m_store.registrationCount(app) >= maxRegistrationsPerApp)
+        return textResponse(429, "this application has as many registrations as it may");
+    const Registration registration = again ? *known : m_store.addRegistration(app, sender);
     const QJsonObject answer{
         {QStringLiteral("registrationId"), registration.id},
         {QStringLiteral("channel"),
@@ -91,7 +90,7 @@ Response PushService::sendNow(const QByteArray &rawQuery)
 
 void PushService::deliver(const QString &registrationId, const QString &message)
 {
-    const QList<QWebSocket *> channels = m_channels.value(registrationId);
+    const QList<ChannelConnection *> channels = m_channels.value(registrationId);
     if (channels.isEmpty()) {
         QStringList &waiting = m_waiting[registrationId];
         waiting.append(message);
@@ -99,8 +98,8 @@ void PushService::deliver(const QString &registrationId, const QString &message)
             waiting.removeFirst();
         return;
     }
-    for (QWebSocket *channel : channels)
-        channel->sendTextMessage(message);
+    for (ChannelConnection *channel : channels)
+        channel->sendText(message);
     emit delivered(registrationId, message);
 }
 
@@ -109,26 +108,40 @@ int PushService::openChannels(const QString &registrationId) const
     return m_channels.value(registrationId).size();
 }
 
-void PushService::acceptChannel()
+void PushService::acceptChannel(QTcpSocket *socket)
 {
-    while (QWebSocket *socket = m_server->nextPendingConnection()) {
-        const QString id = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("r"));
-        if (socket->requestUrl().path() != QLatin1String("/channel") || !m_store.registration(id)) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown registration"));
-            socket->deleteLater();
-            continue;
-        }
-        socket->setParent(this);
-        m_channels[id].append(socket);
-        connect(socket, &QWebSocket::disconnected, this, [this, id, socket] {
-            m_channels[id].removeOne(socket);
-            if (m_channels[id].isEmpty())
-                m_channels.remove(id);
-            socket->deleteLater();
-        });
-        for (const QString &message : m_waiting.take(id))
-            deliver(id, message);
+    auto *channel = new ChannelConnection(socket, this);
+    if (++m_connections >= m_maxChannels)
+        m_listener->pause(); // further devices wait in the listen queue
+    connect(channel, &ChannelConnection::opened, this,
+            [this, channel](const QByteArray &target) { openChannel(channel, target); });
+    connect(channel, &ChannelConnection::closed, this, [this] {
+        --m_connections;
+        m_listener->resume();
+    });
+}
+
+void PushService::openChannel(ChannelConnection *channel, const QByteArray &target)
+{
+    const QUrl url(QString::fromUtf8(target));
+    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("r"));
+    if (url.path() != QLatin1String("/channel") || !m_store.registration(id)) {
+        channel->close(closeCode::policy, "unknown registration");
+        return;
     }
+    QList<ChannelConnection *> &channels = m_channels[id];
+    if (channels.size() >= maxChannelsPerRegistration) {
+        channel->close(closeCode::tryAgainLater, "too many channels for this registration");
+        return;
+    }
+    channels.append(channel);
+    connect(channel, &ChannelConnection::closed, this, [this, id, channel] {
+        m_channels[id].removeOne(channel);
+        if (m_channels[id].isEmpty())
+            m_channels.remove(id);
+    });
+    for (const QString &message : m_waiting.take(id))
+        deliver(id, message);
 }
 
 } // namespace dataserver

@@ -56,6 +56,16 @@ QString cacheKey(const RadarRequest &request, const QDateTime &nowUtc)
     return key;
 }
 
+Response pngAnswer(const QByteArray &png)
+{
+    if (png.isEmpty())
+        return textResponse(503, "this server draws no pictures");
+    Response response;
+    response.contentType = "image/png";
+    response.body = png;
+    return response;
+}
+
 } // namespace
 
 std::variant<RadarRequest, QString> parseRadarQuery(const QByteArray &rawQuery)
@@ -109,6 +119,17 @@ QString radarTimeLabel(const QDateTime &momentUtc)
     return momentUtc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
 }
 
+RadarService::RadarService()
+{
+    m_drawer.setMaxThreadCount(1);
+}
+
+RadarService::~RadarService()
+{
+    m_drawer.clear();
+    m_drawer.waitForDone();
+}
+
 Response RadarService::answer(const QByteArray &rawQuery, const QDateTime &nowUtc, const QList<SeasonPlace> &season)
 {
     const auto parsed = parseRadarQuery(rawQuery);
@@ -119,19 +140,66 @@ Response RadarService::answer(const QByteArray &rawQuery, const QDateTime &nowUt
     QByteArray png = m_cache.value(key);
     if (png.isEmpty()) {
         png = picture(request, nowUtc, season);
-        if (png.isEmpty())
-            return textResponse(503, "this server draws no pictures");
-        ++m_drawings;
-        while (!m_order.isEmpty() && m_cachedBytes + png.size() > maxCachedBytes)
-            m_cachedBytes -= m_cache.take(m_order.takeFirst()).size();
-        m_cache.insert(key, png);
-        m_order.append(key);
-        m_cachedBytes += png.size();
+        keep(key, png);
     }
-    Response response;
-    response.contentType = "image/png";
-    response.body = png;
-    return response;
+    return pngAnswer(png);
+}
+
+void RadarService::answer(const QByteArray &rawQuery, const QDateTime &nowUtc, const QList<SeasonPlace> &season,
+                          const ReplyFunction &reply)
+{
+    const auto parsed = parseRadarQuery(rawQuery);
+    if (const QString *error = std::get_if<QString>(&parsed)) {
+        reply(textResponse(400, error->toUtf8()));
+        return;
+    }
+    const RadarRequest &request = std::get<RadarRequest>(parsed);
+    const QString key = cacheKey(request, nowUtc);
+    if (const QByteArray png = m_cache.value(key); !png.isEmpty()) {
+        reply(pngAnswer(png));
+        return;
+    }
+    m_waiting.append({request, key, nowUtc, season, reply});
+    drawNext();
+}
+
+void RadarService::drawNext()
+{
+    while (!m_drawing && !m_waiting.isEmpty()) {
+        Drawing next = m_waiting.takeFirst();
+        if (!next.reply.clientWaiting()) {
+            ++m_skipped;
+            next.reply(textResponse(503, "not drawn: the client has gone")); // logged, not sent
+            continue;
+        }
+        if (const QByteArray png = m_cache.value(next.key); !png.isEmpty()) { // drawn for an earlier client
+            next.reply(pngAnswer(png));
+            continue;
+        }
+        m_drawing = true;
+        m_drawer.start([this, next] {
+            const QByteArray png = picture(next.request, next.nowUtc, next.season);
+            QMetaObject::invokeMethod(&m_context, [this, next, png] {
+                m_drawing = false;
+                keep(next.key, png);
+                next.reply(pngAnswer(png));
+                drawNext();
+            }, Qt::QueuedConnection);
+        });
+    }
+}
+
+// Keeps a drawn picture, the oldest dropped past the cache's total size.
+void RadarService::keep(const QString &key, const QByteArray &png)
+{
+    if (png.isEmpty())
+        return;
+    ++m_drawings;
+    while (!m_order.isEmpty() && m_cachedBytes + png.size() > maxCachedBytes)
+        m_cachedBytes -= m_cache.take(m_order.takeFirst()).size();
+    m_cache.insert(key, png);
+    m_order.append(key);
+    m_cachedBytes += png.size();
 }
 
 #ifdef BRISQUEL_DATASERVER_ART

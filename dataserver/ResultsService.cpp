@@ -3,16 +3,19 @@
 #include "ResultsCondition.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace dataserver {
 
@@ -34,6 +37,51 @@ Response jsonError(int status, const QString &reason)
     response.contentType = "application/json; charset=utf-8";
     response.body = QJsonDocument(QJsonObject{{QStringLiteral("error"), reason}}).toJson(QJsonDocument::Compact);
     return response;
+}
+
+// Stops the statements of one connection once they have run for the budget: a condition
+// within the grammar can still ask for seconds of work (an order by many padded texts), and the
+// server answers every client from its one thread.
+class StatementBudget
+{
+public:
+    StatementBudget(const QSqlDatabase &db, int budgetMs) : m_budgetMs(budgetMs)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        m_clock.start();
+        if (m_db)
+            sqlite3_progress_handler(m_db, checkEverySteps, &StatementBudget::check, this);
+    }
+    ~StatementBudget()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    StatementBudget(const StatementBudget &) = delete;
+    StatementBudget &operator=(const StatementBudget &) = delete;
+
+    bool spent() const { return m_spent; }
+
+private:
+    static constexpr int checkEverySteps = 1000;
+    static int check(void *self)
+    {
+        auto *budget = static_cast<StatementBudget *>(self);
+        budget->m_spent = budget->m_clock.elapsed() > budget->m_budgetMs;
+        return budget->m_spent; // non-zero interrupts the statement
+    }
+
+    sqlite3 *m_db = nullptr;
+    const int m_budgetMs;
+    QElapsedTimer m_clock;
+    bool m_spent = false;
+};
+
+Response budgetSpent()
+{
+    return jsonError(503, QStringLiteral("the request takes longer than %1 ms").arg(statementBudgetMs));
 }
 
 // The values of the query keys; a key given twice is refused.
@@ -204,10 +252,13 @@ void ResultsService::finishBuild()
 }
 
 // The season's race lines of a class in stored order, each marked run or not by `now`.
+// `budgetSpent` is set when the statement ran out of its time budget.
 static QList<ChampionshipLine> raceLines(const QString &connection, const QString &classCode, int season,
-                                         const QDateTime &now)
+                                         const QDateTime &now, bool *budgetSpent)
 {
-    QSqlQuery query(QSqlDatabase::database(connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const StatementBudget budget(db, statementBudgetMs);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT \"rider\", \"pos\", \"dnf\", \"points\", %1 <= ? FROM %2 "
                                  "WHERE \"season\" = ? AND \"session\" = 'RAC' ORDER BY rowid")
@@ -222,18 +273,23 @@ static QList<ChampionshipLine> raceLines(const QString &connection, const QStrin
                           query.value(4).toBool()});
         }
     }
+    if (budgetSpent && budget.spent())
+        *budgetSpent = true;
     return lines;
 }
 
 Response ResultsService::standings(const QString &classCode, int season, const QDateTime &now)
 {
     finishBuild();
-    const QList<ChampionshipLine> lines = raceLines(m_connection, classCode, season, now);
+    bool spent = false;
+    const QList<ChampionshipLine> lines = raceLines(m_connection, classCode, season, now, &spent);
     QStringList previousTable;
     if (std::none_of(lines.cbegin(), lines.cend(), [](const ChampionshipLine &line) { return line.raced; })) {
-        for (const StandingsLine &line : championship(raceLines(m_connection, classCode, season - 1, now)))
+        for (const StandingsLine &line : championship(raceLines(m_connection, classCode, season - 1, now, &spent)))
             previousTable.append(line.driver);
     }
+    if (spent)
+        return budgetSpent();
     QJsonArray table;
     for (const StandingsLine &line : championship(lines, previousTable)) {
         table.append(QJsonObject{{QStringLiteral("pos"), QString::number(line.pos)},
@@ -301,7 +357,9 @@ Response ResultsService::answer(const QByteArray &rawQuery, const QDateTime &now
                + QStringLiteral("rowid");
     sql += QStringLiteral(" LIMIT ?");
 
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const StatementBudget budget(db, statementBudgetMs);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         return jsonError(500, QStringLiteral("statement not prepared: ") + query.lastError().text());
@@ -311,15 +369,18 @@ Response ResultsService::answer(const QByteArray &rawQuery, const QDateTime &now
     binds.append(QVariant::fromValue(std::min<qint64>(condition.limit.value_or(maxAnswerRows), maxAnswerRows)));
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), binds.at(i));
-    if (!query.exec())
-        return jsonError(500, QStringLiteral("statement failed: ") + query.lastError().text());
+    const bool ran = query.exec();
     QJsonArray rows;
-    while (query.next()) {
+    while (ran && query.next()) {
         QJsonObject row;
         for (qsizetype i = 0; i < chosen->members.size(); ++i)
             row.insert(chosen->members.at(i), query.value(int(i)).toString());
         rows.append(row);
     }
+    if (budget.spent())
+        return budgetSpent();
+    if (!ran)
+        return jsonError(500, QStringLiteral("statement failed: ") + query.lastError().text());
     Response response;
     response.contentType = "application/json; charset=utf-8";
     response.body = QJsonDocument(rows).toJson(QJsonDocument::Compact);

@@ -14,11 +14,14 @@ namespace dataserver {
 
 // Most rows one answer carries, whatever limit the condition asks for.
 constexpr int maxAnswerRows = 2000;
+// Longest a request's statements may run before it is answered 503 with {"error": "..."}.
+constexpr int statementBudgetMs = 1000;
 
 // The results data service, "/scrapers/scraper.php?id=&t=scrapers&r=&tb=&c=", over an SQLite
 // database in memory. The condition `c` is read by our own grammar and run as a parameterised
 // statement; `tb` and `r` must name known tables and columns. A request it cannot answer gets
-// 400 with a JSON object {"error": "..."}; an answer is a JSON array of row objects.
+// 400 with a JSON object {"error": "..."}, one whose statement runs past the budget 503; an
+// answer is a JSON array of row objects.
 class ResultsService
 {
 public:

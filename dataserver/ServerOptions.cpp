@@ -56,8 +56,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, co
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append one JSON line per request to FILE."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("PREFIX=MODE with MODE status:NNN, empty, garbage, truncate or "
-                                                  "delay:MS; repeatable."),
+                                   QStringLiteral("PREFIX=MODE with MODE status:NNN, empty, garbage, truncate, "
+                                                  "delay:MS or flood:MB; repeatable."),
                                    QStringLiteral("PREFIX=MODE"));
     const QCommandLineOption state(QStringLiteral("state"),
                                    QStringLiteral("Keep registrations and notification preferences in the "

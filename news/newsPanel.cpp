@@ -55,8 +55,9 @@ public:
         : TapSurface(kNewsTap, panel), m_position(position), m_small(small), m_panel(panel)
     {
         setObjectName(QStringLiteral("newsTile_%1").arg(position));
-        m_header = createTextItem(text.headline, Fonts::mediumItalic(19), Qt::white, this);
+        m_header = createTextItem(boundedItemText(text.headline), Fonts::mediumItalic(19), Qt::white, this);
         setItemName(m_header, QStringLiteral("newsHeader"));
+        breakLongWords(m_header);
         m_header->setTextWidth(kTextWidthPx);
         m_header->setPos(kTextX, kHeadlineY);
         if (!small) {
@@ -66,8 +67,9 @@ public:
             m_line->setPen(Qt::NoPen);
             m_line->setBrush(QColor(255, 255, 255, 38));
             m_line->setPos(kTextX, below + 1);
-            m_body = createTextItem(text.extract, Fonts::light(15), kExtractColour, this);
+            m_body = createTextItem(boundedItemText(text.extract), Fonts::light(15), kExtractColour, this);
             setItemName(m_body, QStringLiteral("newsBody"));
+            breakLongWords(m_body);
             m_body->setTextWidth(kTextWidthPx);
             m_body->setPos(kTextX, below + 4);
         }

@@ -140,7 +140,8 @@ public:
         text->setFont(Fonts::light(13));
         text->setDefaultTextColor(QColor(0xdddddd));
         text->setTextWidth(kTextWidthPx);
-        text->setHtml(rowText(m.text));
+        breakLongWords(text);
+        text->setHtml(boundedItemText(rowText(m.text)));
         text->setObjectName(QStringLiteral("text_txt"));
         text->setPos(kTextX, 25);
         const bool has[] = {m.hasPicture(), m.hasLink(), m.conversation};

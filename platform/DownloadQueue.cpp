@@ -20,6 +20,9 @@ namespace brisquel {
 namespace {
 
 int g_activeDownloads = 0;
+/// A body is taken from the network this much at a time, its cap checked at each piece: the
+/// reply holds no more than that beyond what the item has kept.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
 
 /// Keeps no cookies: every request is a plain, anonymous GET.
 class NoCookieJar : public QNetworkCookieJar {
@@ -67,6 +70,19 @@ QImage decodeImage(const QByteArray &body, QString *failure)
 
 } // namespace
 
+QImage decodeImageWithin(const QByteArray &bytes, const QSize &box)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide)
+        return {};
+    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
 struct DownloadQueue::Item {
     enum class State { Queued, Running, Arrived, Failed };
 
@@ -79,6 +95,7 @@ struct DownloadQueue::Item {
     QNetworkReply *reply = nullptr;
     qint64 receivedBytes = 0;
     qint64 totalBytes = -1; ///< -1 until the server tells
+    QByteArray body;        ///< received so far
     QByteArray content;
     QImage image;
 
@@ -264,8 +281,17 @@ void DownloadQueue::launch(Item &item)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     QNetworkReply *reply = networkManager()->get(request);
+    reply->setReadBufferSize(kReadChunkBytes);
     item.reply = reply;
     ++g_activeDownloads;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        Item *i = itemOf(reply);
+        if (!i)
+            return;
+        i->body += reply->readAll(); // at most a chunk: the read buffer holds no more
+        if (i->body.size() > i->maxBytes)
+            stopEarly(reply, QStringLiteral("larger than %1 bytes").arg(i->maxBytes));
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         Item *i = itemOf(reply);
         if (!i)
@@ -314,6 +340,7 @@ void DownloadQueue::abort(Item &item)
 
 void DownloadQueue::release(Item &item)
 {
+    item.body.clear();
     QNetworkReply *reply = std::exchange(item.reply, nullptr);
     --g_activeDownloads;
     reply->disconnect(this);
@@ -324,10 +351,9 @@ void DownloadQueue::release(Item &item)
 void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
 {
     QString failure = replyFailure(reply);
-    // Read whole once it is known to fit: a read of up to the cap would reserve the cap.
-    if (failure.isEmpty() && reply->bytesAvailable() > item.maxBytes)
+    if (failure.isEmpty() && item.body.size() + reply->bytesAvailable() > item.maxBytes)
         failure = QStringLiteral("larger than %1 bytes").arg(item.maxBytes);
-    const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
+    const QByteArray body = failure.isEmpty() ? item.body + reply->readAll() : QByteArray();
     release(item);
     if (!failure.isEmpty()) {
         fail(item, failure);
@@ -347,12 +373,24 @@ void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
             fail(item, failure);
             return;
         }
+        if (heldImagePixels() > kMaxHeldImagePixels) {
+            fail(item, QStringLiteral("images of more than %1 pixels in all").arg(kMaxHeldImagePixels));
+            return;
+        }
     }
     item.content = body;
     item.receivedBytes = body.size();
     item.totalBytes = body.size();
     item.state = Item::State::Arrived;
     report(item.name, {});
+}
+
+qint64 DownloadQueue::heldImagePixels() const
+{
+    qint64 pixels = 0;
+    for (const Item *item : m_items)
+        pixels += qint64(item->image.width()) * item->image.height();
+    return pixels;
 }
 
 void DownloadQueue::fail(Item &item, const QString &reason)

@@ -40,6 +40,9 @@ public:
     /// Largest image accepted, in pixels on either side: more than any phone screen shows, and
     /// 64 MB when decoded.
     static constexpr int kMaxImageSide = 4096;
+    /// Most decoded pixels the images of one queue hold together (a screen's queue): one image
+    /// of the largest size, 64 MB; an image past it fails.
+    static constexpr qint64 kMaxHeldImagePixels = qint64(kMaxImageSide) * kMaxImageSide;
 
     explicit DownloadQueue(const QString &name, QObject *parent = nullptr);
     ~DownloadQueue() override;
@@ -89,6 +92,7 @@ private:
     void stopEarly(QNetworkReply *reply, const QString &reason); ///< fails the reply's item
     Item *itemOf(QNetworkReply *reply);
     void fail(Item &item, const QString &reason);
+    qint64 heldImagePixels() const;
     void report(const QString &itemName, const QString &failure);
     void updateProgress();
     void checkDone();
@@ -104,6 +108,11 @@ private:
     bool m_completionPending = false;
     double m_progress = 0; ///< fraction 0..1, never decreasing within one run
 };
+
+/// The image in `bytes` decoded to fit `box`: a larger one is read scaled down into it, keeping
+/// its proportions, so that what a panel holds is bounded by what it shows; one beyond
+/// DownloadQueue::kMaxImageSide on either side, or no image, is null.
+QImage decodeImageWithin(const QByteArray &bytes, const QSize &box);
 
 /// The process-wide network access manager used by every queue.
 QNetworkAccessManager *networkManager();

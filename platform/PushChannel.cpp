@@ -18,9 +18,12 @@ constexpr int kFirstRetryMs = 1000;
 constexpr int kLongestRetryMs = 60000;
 constexpr int kRegistrationTimeoutMs = 15000;
 constexpr qint64 kLongestMessage = 64 * 1024;
+/// A registration answer is a short JSON object; anything longer is no answer of the service.
+constexpr qint64 kLongestRegistrationAnswer = 16 * 1024;
 } // namespace
 
-PushChannel::PushChannel(QObject *parent) : QObject(parent), m_retry(new QTimer(this))
+PushChannel::PushChannel(QObject *parent)
+    : QObject(parent), m_retry(new QTimer(this)), m_registrationDeadlineMs(kRegistrationTimeoutMs)
 {
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &PushChannel::connectSocket);
@@ -42,6 +45,7 @@ QWebSocket *PushChannel::socket()
         return m_socket;
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket->setMaxAllowedIncomingMessageSize(kLongestMessage);
+    m_socket->setMaxAllowedIncomingFrameSize(kLongestMessage); // one frame may announce far more
     connect(m_socket, &QWebSocket::connected, this, [this] {
         m_retryDelayMs = 0;
         emit channelOpened();
@@ -69,7 +73,27 @@ void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, 
     request.setTransferTimeout(kRegistrationTimeoutMs);
     QNetworkReply *reply = networkManager()->get(request);
     m_registering = reply;
+    reply->setReadBufferSize(kLongestRegistrationAnswer + 1);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { readRegistration(reply); });
+    // The transfer timeout only watches for silence: a trickled or endless answer is cut here.
+    const auto giveUp = [this, reply](const QString &reason) {
+        if (reply != m_registering)
+            return;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        emit registrationFailed(reason);
+    };
+    const auto checkLength = [reply, giveUp] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (std::max(announced, reply->bytesAvailable()) > kLongestRegistrationAnswer)
+            giveUp(QStringLiteral("registration answer larger than %1 bytes").arg(kLongestRegistrationAnswer));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, checkLength);
+    connect(reply, &QNetworkReply::readyRead, this, checkLength);
+    QTimer::singleShot(m_registrationDeadlineMs, reply, [giveUp, deadline = m_registrationDeadlineMs] {
+        giveUp(QStringLiteral("registration answer not complete after %1 ms").arg(deadline));
+    });
 }
 
 void PushChannel::readRegistration(QNetworkReply *reply)
@@ -97,7 +121,6 @@ void PushChannel::open(const QString &registrationId, const QUrl &channelAddress
     m_wanted = true;
     m_retryDelayMs = 0;
     m_retry->stop();
-    socket()->abort();
     connectSocket();
 }
 
@@ -116,8 +139,17 @@ bool PushChannel::isOpen() const
 
 void PushChannel::connectSocket()
 {
-    if (m_wanted)
-        socket()->open(m_channelAddress);
+    if (!m_wanted)
+        return;
+    // A socket keeps the close code of its last close; each connection gets a fresh one, so the
+    // code read at a drop is that of the close that just happened.
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    socket()->open(m_channelAddress);
 }
 
 void PushChannel::onDisconnected()

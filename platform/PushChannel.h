@@ -33,6 +33,8 @@ public:
     QString registrationId() const { return m_registrationId; }
     QUrl channelAddress() const { return m_channelAddress; }
     bool isOpen() const;
+    /// The longest a registration answer may take, from request to last byte; default 15000.
+    void setRegistrationDeadlineMs(int ms) { m_registrationDeadlineMs = ms; }
 
 signals:
     void registered(const QString &registrationId, const QUrl &channelAddress);
@@ -57,6 +59,7 @@ private:
     QString m_registrationId;
     QUrl m_channelAddress;
     int m_retryDelayMs = 0;
+    int m_registrationDeadlineMs;
     bool m_wanted = false;
 };
 

@@ -327,16 +327,14 @@ qreal TrackInfoPanel_m::addConditions(qreal y, bool thisYear)
     // This season's word is translated; the previous season's shows as the service has it.
     text(thisYear ? m_root._(conditions) : conditions, Fonts::light(30), Qt::white, box, "condition_txt", 10, 30);
     const auto degrees = [&](const QString &value) {
-        bool number = false;
-        value.toDouble(&number);
-        return number ? m_root.unit(QStringLiteral("degree"), value).toString() : QStringLiteral("N/A");
+        return isConditionReading(value) ? m_root.unit(QStringLiteral("degree"), value).toString() : QStringLiteral("N/A");
     };
     const QString humidity = row.value(QStringLiteral("humidity"));
     const struct {
         const char *caption;
         const char *field;
         QString value;
-    } readings[] = {{"Humidity", "humidity_txt", humidity.isEmpty() ? QStringLiteral("N/A") : humidity + QLatin1Char('%')},
+    } readings[] = {{"Humidity", "humidity_txt", isConditionReading(humidity) ? humidity + QLatin1Char('%') : QStringLiteral("N/A")},
                     {"Air", "airtemp_txt", degrees(row.value(QStringLiteral("airTemp")))},
                     {"Track", "groundtemp_txt", degrees(row.value(QStringLiteral("groundTemp")))}};
     qreal x = 200;

@@ -4,6 +4,8 @@
 #include "schedule/EventTimes.h"
 #include "schedule/RaceData.h"
 
+#include <cmath>
+
 namespace brisquel {
 
 QString trackInfoCircuitKey(const QString &shortname)
@@ -44,6 +46,13 @@ QString fastestLapColumn(const QString &lap, const QString &lapWord)
     if (number && value > 200)
         return lap;
     return lapWord + QLatin1Char(' ') + lap;
+}
+
+bool isConditionReading(const QString &value)
+{
+    bool number = false;
+    const double reading = value.toDouble(&number);
+    return number && std::isfinite(reading);
 }
 
 QString sessionSpan(const QDateTime &start, int minutes)

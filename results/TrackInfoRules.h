@@ -34,6 +34,10 @@ QString recordName(const QString &rider);
 /// `lapWord`, a blank and the value.
 QString fastestLapColumn(const QString &lap, const QString &lapWord);
 
+/// Whether a race-day reading (humidity, air or track temperature) is a finite number; "NaN",
+/// "inf", text and an empty value are missing and show "N/A".
+bool isConditionReading(const QString &value);
+
 /// The session texts of the facts block, after the track-time conversion: four day labels
 /// ("Saturday 16 May"; the second practice's only when first practice has its own day) and the
 /// eight time fields in the order fp1, fp2, fp3, fp4, q, q2, wup, race.

@@ -134,7 +134,8 @@ void RadarLoader::load(const QString &layer)
 
 QPixmap RadarLoader::downloadedPicture(const QString &itemName) const
 {
-    return QPixmap::fromImage(QImage::fromData(m_queue->content(itemName)));
+    // Held as shown: a larger picture would hold its every pixel for each of the six.
+    return QPixmap::fromImage(decodeImageWithin(m_queue->content(itemName), QSize(kRadarImageWidthPx, m_imageHeight)));
 }
 
 void RadarLoader::showRadar()

@@ -42,6 +42,21 @@ void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignme
     item->document()->setDefaultTextOption(option);
 }
 
+QString boundedItemText(const QString &text)
+{
+    if (text.size() <= kMaxItemTextChars)
+        return text;
+    const bool splitsPair = text.at(kMaxItemTextChars - 1).isHighSurrogate();
+    return text.left(kMaxItemTextChars - (splitsPair ? 1 : 0));
+}
+
+void breakLongWords(QGraphicsTextItem *item)
+{
+    QTextOption option = item->document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    item->document()->setDefaultTextOption(option);
+}
+
 QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
                                   QGraphicsItem *parent)
 {

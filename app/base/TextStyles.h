@@ -50,4 +50,12 @@ QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &te
 /// Gives a text item a fixed width with its lines aligned inside it (centred, right, ...).
 void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignment);
 
+/// Most characters one text item lays out: a message or headline from outside is cut here, so
+/// that no single text costs more than a frame to lay out.
+constexpr int kMaxItemTextChars = 2000;
+/// The first kMaxItemTextChars characters of `text`; a surrogate pair is never split.
+QString boundedItemText(const QString &text);
+/// Lets the item break a line anywhere inside a word too long for its width.
+void breakLongWords(QGraphicsTextItem *item);
+
 } // namespace brisquel

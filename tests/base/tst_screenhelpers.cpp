@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGraphicsItemGroup>
 #include <QGraphicsTextItem>
 #include <QTextDocument>
@@ -37,6 +38,7 @@ private slots:
     void loadbarColoursAndPlaces();
     void embeddedRobotoFaces();
     void sharedTextStyles();
+    void longTextsAreBoundedAndBroken();
 };
 
 void ScreenHelpersTest::stagePercentageCutsToWholePixels_data()
@@ -253,6 +255,23 @@ void ScreenHelpersTest::sharedTextStyles()
     QVERIFY(narrowed->boundingRect().width() < plain->boundingRect().width());
     delete plain;
     delete narrowed;
+}
+
+void ScreenHelpersTest::longTextsAreBoundedAndBroken()
+{
+    QCOMPARE(boundedItemText(QStringLiteral("short")), QStringLiteral("short"));
+    QCOMPARE(boundedItemText(QString(300000, QLatin1Char('a'))).size(), kMaxItemTextChars);
+    // A character outside the basic plane at the cut is left out whole.
+    const QString emoji = QString(kMaxItemTextChars - 1, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x8F\x81");
+    QCOMPARE(boundedItemText(emoji), QString(kMaxItemTextChars - 1, QLatin1Char('a')));
+
+    // A word longer than the line is broken inside, not left to run past the width.
+    QGraphicsTextItem *item = createTextItem(boundedItemText(QString(300000, QLatin1Char('w'))), Fonts::light(13), Qt::white);
+    breakLongWords(item);
+    item->setTextWidth(330);
+    QVERIFY(item->boundingRect().width() <= 331);
+    QVERIFY(item->boundingRect().height() > 10 * QFontMetricsF(item->font()).height());
+    delete item;
 }
 
 QTEST_MAIN(ScreenHelpersTest)

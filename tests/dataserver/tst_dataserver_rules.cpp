@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("garbage") << "/=garbage" << true << int(Fault::Mode::Garbage) << 0;
         QTest::newRow("truncate") << "/MotoGP/=truncate" << true << int(Fault::Mode::Truncate) << 0;
         QTest::newRow("delay") << "/img/=delay:250" << true << int(Fault::Mode::Delay) << 250;
+        QTest::newRow("flood") << "/yr/=flood:1024" << true << int(Fault::Mode::Flood) << 1024;
+        QTest::newRow("flood beyond 4 GB") << "/yr/=flood:4097" << false << 0 << 0;
         QTest::newRow("status out of range") << "/=status:42" << false << 0 << 0;
         QTest::newRow("negative delay") << "/=delay:-1" << false << 0 << 0;
         QTest::newRow("unknown mode") << "/=slow" << false << 0 << 0;

@@ -214,6 +214,8 @@ private slots:
         QTest::newRow("register, sender not digits") << "push/register?app=com.brisquel.app&sender=12345678901x" << 400;
         QTest::newRow("register, app no identifier") << "push/register?app=brisquel&sender=123456789012" << 400;
         QTest::newRow("register, app with blank") << "push/register?app=com.bris%20quel&sender=123456789012" << 400;
+        QTest::newRow("register, sender with final line break") << "push/register?app=com.brisquel.app&sender=123456789012%0A" << 400;
+        QTest::newRow("register, app with final line break") << "push/register?app=com.brisquel.app%0A&sender=123456789012" << 400;
         QTest::newRow("send, unknown registration") << "push/send?sender=123456789012&r=APA91nobody&m=1|0|t|m|1|reminder||" << 404;
     }
 

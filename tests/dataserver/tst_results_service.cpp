@@ -7,6 +7,7 @@
 #include "WeatherRules.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -341,6 +342,29 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(big.answer(query("pos", "MGP_sessionResults", "limit 5000"), afterEverything).body)
                      .array().size(),
                  maxAnswerRows);
+    }
+
+    // A condition within the grammar that asks for seconds of work is stopped at the budget.
+    void costlyStatementsStopAtTheBudget()
+    {
+        TableRows many;
+        for (int i = 0; i < 3000; ++i)
+            many["Moto3_sessionResults"].append(sessionRow("2015", "Big", "RAC", QString::number(i), "R"));
+        ResultsService big;
+        QString error;
+        QVERIFY(big.open(&error) && big.storeRows(many, &error));
+        const QString order = "order by " + QStringList(175, "lpad(rider,1000,'x')").join(", ");
+        QVERIFY(order.size() < maxConditionBytes);
+        QElapsedTimer clock;
+        clock.start();
+        const Response response = big.answer(query("rider", "Moto3_sessionResults", order), afterEverything);
+        const qint64 tookMs = clock.elapsed();
+        qInfo("a costly condition answered after %lld ms", tookMs);
+        QCOMPARE(response.status, 503);
+        QVERIFY(QJsonDocument::fromJson(response.body).object().value("error").toString().contains("longer than"));
+        QVERIFY2(tookMs < 3 * statementBudgetMs, qPrintable(QString::number(tookMs)));
+        // The next request runs as ever.
+        QCOMPARE(big.answer(query("rider", "Moto3_sessionResults", "limit 3"), afterEverything).status, 200);
     }
 
     // The generated set over the bundled season: every weekend is found by its shortname and by

@@ -5,6 +5,7 @@
 #include "news/teamStream.h"
 #include "app/base/ItemNames.h"
 #include "app/base/ShiftLoadbar.h"
+#include "app/base/TextStyles.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "platform/Stage.h"
@@ -371,6 +372,22 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.server.requests().size(), 1);
         QCOMPARE(f.panel->window().rows().size(), 20); // the rows stay on screen
+    }
+
+    // A message of one unbroken word of 300,000 letters shows its first 2,000, broken to the row.
+    void longWordIsCutAndBroken()
+    {
+        StreamFixture f;
+        QJsonArray one{message(125)};
+        QJsonObject long_ = one.first().toObject();
+        long_["text"] = QString(300000, QLatin1Char('w'));
+        one[0] = long_;
+        f.answer("t=init", QJsonDocument(one).toJson(QJsonDocument::Compact));
+        QVERIFY(f.open());
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(childNamed(f.panel->row(125), "text_txt"));
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText().size(), kMaxItemTextChars);
+        QVERIFY(text->boundingRect().width() <= text->textWidth() + 1);
     }
 };
 

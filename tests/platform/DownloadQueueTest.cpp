@@ -46,6 +46,7 @@ private slots:
     void emptyQueueCompletesFromEventLoop();
     void cancelIsSilent();
     void activeDownloadsCountsRunningReplies();
+    void imagesHeldTogetherAreBounded();
 };
 
 void DownloadQueueTest::itemsArriveByKind()
@@ -318,6 +319,25 @@ void DownloadQueueTest::activeDownloadsCountsRunningReplies()
     QVERIFY(firstDone.wait(5000));
     QTRY_COMPARE(secondDone.size(), 1);
     QCOMPARE(DownloadQueue::activeDownloads(), 0);
+}
+
+void DownloadQueueTest::imagesHeldTogetherAreBounded()
+{
+    // Three images of half the largest size: two fit the queue's pixels, the third does not.
+    HttpResponder server;
+    server.answer("/half", {200, pngBytes(QSize(DownloadQueue::kMaxImageSide, DownloadQueue::kMaxImageSide / 2))});
+    DownloadQueue queue(QStringLiteral("pictures"));
+    queue.setMaxConnections(1);
+    for (const char *name : {"a", "b", "c"})
+        queue.append(QString::fromLatin1(name), server.url("/half"), DownloadQueue::Kind::Image);
+    QSignalSpy failed(&queue, &DownloadQueue::itemFailed);
+    QSignalSpy completed(&queue, &DownloadQueue::completed);
+    queue.start();
+    QVERIFY(completed.wait(10000));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("c"));
+    QVERIFY(failed.first().at(1).toString().startsWith(QLatin1String("images of more than")));
+    QVERIFY(queue.succeeded(QStringLiteral("a")) && queue.succeeded(QStringLiteral("b")));
 }
 
 QTEST_GUILESS_MAIN(DownloadQueueTest)

@@ -222,6 +222,10 @@ private slots:
         QCOMPARE(recordName("Marc MARQUEZ ALENTA"), QStringLiteral("MARQUEZ"));
         QCOMPARE(recordName("Pedrosa"), QStringLiteral("Pedrosa"));
         QCOMPARE(recordName(""), QStringLiteral("N/A"));
+        for (const char *missing : {"", "NaN", "nan", "inf", "-inf", "Infinity", "warm"})
+            QVERIFY2(!isConditionReading(QString::fromLatin1(missing)), missing);
+        for (const char *reading : {"0", "-3.5", "58", "1e2"})
+            QVERIFY2(isConditionReading(QString::fromLatin1(reading)), reading);
         QCOMPARE(trackInfoCircuitKey("Phillip Island"), QStringLiteral("Phillip_Island"));
     }
 

@@ -3,6 +3,7 @@
 // images at all.
 #include "../mainscreen/SceneFixture.h"
 #include "../platform/HttpResponder.h"
+#include "../platform/PeakMemory.h"
 
 #include "app/base/ItemNames.h"
 #include "app/base/ShiftLoadbar.h"
@@ -17,6 +18,8 @@
 
 using namespace brisquel;
 using brisquel::test::HttpResponder;
+using brisquel::test::peakKb;
+using brisquel::test::resetPeak;
 
 namespace {
 
@@ -320,6 +323,34 @@ private slots:
         QVERIFY(radar->frameLayer()->pixmap().isNull());
         QCOMPARE(radar->shownFrame(), -1);
         QCOMPARE(radar->frameNumber(), 3);
+    }
+
+    // Six pictures of 4096 x 4096 pixels (a few KB each as PNG) are held at the size shown:
+    // the panel's peak memory stays far below the 400 MB their pixels would take.
+    void largePicturesAreHeldAsShown()
+    {
+        QImage large(DownloadQueue::kMaxImageSide, DownloadQueue::kMaxImageSide, QImage::Format_RGB32);
+        large.fill(qRgb(0, 0, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        large.save(&buffer, "PNG");
+        large = QImage();
+        RadarFixture f;
+        f.service.answer(pathOf(f.address(kRadarFirstLayer, -1)), {200, bytes});
+        for (int frame = 0; frame < kRadarFrames; ++frame)
+            f.service.answer(pathOf(f.address(kRadarFirstLayer, frame)), {200, bytes});
+        resetPeak();
+        const qint64 before = peakKb();
+        auto radar = f.open();
+        QVERIFY(f.waitShown(*radar));
+        const qint64 grewKb = peakKb() - before;
+        qInfo("six radar pictures of 4096 x 4096 pixels: peak memory grew by %lld kB", grewKb);
+        for (QGraphicsItem *child : radar->childItems()) {
+            if (itemName(child) == QLatin1String("baseImage"))
+                QCOMPARE(static_cast<QGraphicsPixmapItem *>(child)->pixmap().size(), QSize(kRadarImageWidthPx, kRadarImageWidthPx));
+        }
+        QVERIFY2(grewKb < 150 * 1024, qPrintable(QString::number(grewKb)));
     }
 };
 
