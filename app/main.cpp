@@ -3,6 +3,7 @@
 #include "app/automation/Automation.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/LocalStore.h"
 #include "platform/Log.h"
 #include "platform/OutsideApps.h"
 #include "platform/Stage.h"
@@ -55,5 +56,7 @@ int main(int argc, char *argv[])
         automation->start();
     }
     stage.show();
-    return app.exec();
+    const int status = app.exec();
+    qCInfo(brisquel::eventLog) << "store commits" << brisquel::LocalStore::commitCount();
+    return status;
 }
