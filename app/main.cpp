@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     }
     brisquel::setVerboseLog(settings->verbose);
     brisquel::ensureRuntimeDir();
+    brisquel::pinLocalTimeZone();
 
     // The in-app browser's engine, loaded later, shares the window's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
