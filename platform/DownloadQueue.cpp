@@ -66,7 +66,9 @@ QImage decodeImage(const QByteArray &body, QString *failure)
 {
     QBuffer buffer;
     buffer.setData(body);
-    QImageReader reader(&buffer, imageFormatOf(body));
+    const QByteArray format = imageFormatOf(body);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide) {
         *failure = QStringLiteral("image of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
