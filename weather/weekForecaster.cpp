@@ -1,6 +1,7 @@
 #include "weather/weekForecaster.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/Tiles.h"
 #include "history/lineChart.h"
 #include "platform/ScrollViewport.h"
 #include "weather/ForecastRules.h"
@@ -94,9 +95,7 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        // A scene drawn into an image offers every item of a tree, shown or not: a group outside
-        // the painter's clip draws nothing, so that a screen costs the groups it shows.
-        if (painter->hasClipping() && !painter->clipBoundingRect().intersects(m_area))
+        if (outsideClip(*painter, m_area))
             return;
         painter->setClipRect(m_area, Qt::IntersectClip);
         for (const Bar &bar : m_bars) {
