@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <optional>
+
 namespace brisquel {
 
 namespace {
@@ -171,6 +173,10 @@ public:
     }
     void setTimeText(const QString &text)
     {
+        // Refreshed with every answer, and mostly the same as before: laid out only when it changes.
+        if (m_timeText == text)
+            return;
+        m_timeText = text;
         m_time->setPlainText(text);
         m_time->adjustSize();
         m_time->setPos(kWidthPx - 10 - m_time->boundingRect().width(), 6);
@@ -238,6 +244,7 @@ private:
     teamStream *m_panel;
     QGraphicsPixmapItem *m_picture;
     QGraphicsTextItem *m_time;
+    std::optional<QString> m_timeText; ///< none until the first is set
     QStringList m_titles;
     bool m_has[3]; ///< picture, link, conversation
     QGraphicsObject *m_overlay = nullptr;
