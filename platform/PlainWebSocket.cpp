@@ -66,14 +66,9 @@ void PlainWebSocket::open(const QUrl &address)
 
 void PlainWebSocket::close()
 {
-    if (m_state == State::Open) {
-        QByteArray code(2, Qt::Uninitialized);
-        qToBigEndian(quint16(kCloseNormal), code.data());
-        sendControl(Close, code);
-        m_closeCode = kCloseNormal;
-        m_state = State::Closing;
-    }
-    if (m_state != State::Closed)
+    if (m_state == State::Open)
+        endWith(kCloseNormal);
+    else if (m_state != State::Closed)
         m_socket->disconnectFromHost();
 }
 
@@ -223,6 +218,11 @@ void PlainWebSocket::sendControl(int opcode, const QByteArray &payload)
 void PlainWebSocket::fail(int code, const QString &reason)
 {
     m_error = reason;
+    endWith(code);
+}
+
+void PlainWebSocket::endWith(int code)
+{
     if (m_state == State::Open) {
         QByteArray payload(2, Qt::Uninitialized);
         qToBigEndian(quint16(code), payload.data());

@@ -53,6 +53,8 @@ private:
     void sendControl(int opcode, const QByteArray &payload);
     /// Ends the connection for a fault of the peer's: a close frame with `code`, then the end.
     void fail(int code, const QString &reason);
+    /// Sends a close frame with `code` while open, then ends the connection.
+    void endWith(int code);
     void finish();
 
     QTcpSocket *m_socket;

@@ -45,6 +45,18 @@ constexpr int kOpenings = 30;
 constexpr int kDrawings = 30;
 constexpr int kLongTableRows = 300;
 
+/// A standings document of `riders` riders, nine points apart.
+void writeStandings(const QString &path, int riders)
+{
+    QJsonArray rows;
+    for (int i = 0; i < riders; ++i)
+        rows.append(QJsonObject{{"pos", QString::number(i + 1)}, {"driver", QStringLiteral("Rider NUMBER%1").arg(i)},
+                                {"points", QString::number(9 * (riders - i))}});
+    QFile document(path);
+    document.open(QIODevice::WriteOnly);
+    document.write(QJsonDocument(rows).toJson());
+}
+
 /// Draws the first screen of the scene (480 x 800) into an image.
 void drawScreen(QGraphicsScene &scene)
 {
@@ -151,14 +163,7 @@ int main(int argc, char **argv)
     out << "track info, placed to trackInfoReady (14 downloads): " << summary(opening) << "\n";
 
     // The standings table of 40 riders: rows laid out, drawn and cut into tiles.
-    QJsonArray riders;
-    for (int i = 0; i < 40; ++i)
-        riders.append(QJsonObject{{"pos", QString::number(i + 1)}, {"driver", QStringLiteral("Rider NUMBER%1").arg(i)},
-                                  {"points", QString::number(400 - 9 * i)}});
-    QFile document(dir.filePath(QStringLiteral("standings.json")));
-    document.open(QIODevice::WriteOnly);
-    document.write(QJsonDocument(riders).toJson());
-    document.close();
+    writeStandings(dir.filePath(QStringLiteral("standings.json")), 40);
     dataserver::ServerOptions fileOptions;
     fileOptions.dataDir = dir.path(); // serves the document as a file
     dataserver::DataServer files(fileOptions);
@@ -183,14 +188,7 @@ int main(int argc, char **argv)
     stage.scene()->removeItem(&standings);
 
     // What a long table holds once its first screen is drawn: 300 riders.
-    QJsonArray field;
-    for (int i = 0; i < kLongTableRows; ++i)
-        field.append(QJsonObject{{"pos", QString::number(i + 1)}, {"driver", QStringLiteral("Rider NUMBER%1").arg(i)},
-                                 {"points", QString::number(3000 - 9 * i)}});
-    QFile longDocument(dir.filePath(QStringLiteral("standings-long.json")));
-    longDocument.open(QIODevice::WriteOnly);
-    longDocument.write(QJsonDocument(field).toJson());
-    longDocument.close();
+    writeStandings(dir.filePath(QStringLiteral("standings-long.json")), kLongTableRows);
     const long before = bench::residentKb();
     {
         Standings_m longTable(root, dialogs, 480, QString::fromLatin1(files.baseAddress()) + QStringLiteral("standings-long.json"));
