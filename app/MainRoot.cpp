@@ -254,10 +254,13 @@ void main::createHeader()
 void main::queueForecastsIfStale()
 {
     m_queue->empty(); // a repeated set-up must not hand over the previous run's downloads
+    m_freshStoredDay.reset();
     // A fresh stamp guards only a cached day forecast that is still there and reads.
-    if (isCacheFresh(storedCacheTime(QStringLiteral("forecastCacheTime")), now(), kForecastWindowMs)
-        && isAcceptedDownload(loadLocalItem(QStringLiteral("dayforecastCache")).toText()))
-        return;
+    if (isCacheFresh(storedCacheTime(QStringLiteral("forecastCacheTime")), now(), kForecastWindowMs)) {
+        m_freshStoredDay = acceptedDocument(loadLocalItem(QStringLiteral("dayforecastCache")).toText());
+        if (m_freshStoredDay)
+            return;
+    }
     const QUrl base = dataServerBase();
     m_queue->append(kDayLoaderName, proxyRequestAddress(base.toString(), m_yrnoURL),
                     DownloadQueue::Kind::Xml, kDayLoaderEstimateBytes);
@@ -301,27 +304,29 @@ void main::loadComplete()
     dispatchStageEvent(QStringLiteral("finishedLoading"));
 }
 
-bool main::acceptedForecast(const QString &loaderName)
+std::optional<ForecastDocument> main::acceptedForecast(const QString &loaderName)
 {
-    if (isAcceptedDownload(m_queue->text(loaderName)))
-        return true;
+    std::optional<ForecastDocument> document = acceptedDocument(m_queue->text(loaderName));
     // An answer that arrived but is no usable forecast is reported like a failed download; a
     // failed one has been reported already.
-    if (m_queue->succeeded(loaderName)) {
+    if (!document && m_queue->succeeded(loaderName)) {
         qWarning().noquote() << loaderName << "download is no usable forecast; the cached copy stays";
         sharedErrorHandler(loaderName);
     }
-    return false;
+    return document;
 }
 
 QString main::handOverForecasts()
 {
     const QString day = m_queue->text(kDayLoaderName);
-    const bool dayAccepted = acceptedForecast(kDayLoaderName);
-    const bool hourAccepted = acceptedForecast(kHourLoaderName);
+    const std::optional<ForecastDocument> dayDocument = acceptedForecast(kDayLoaderName);
+    const std::optional<ForecastDocument> hourDocument = acceptedForecast(kHourLoaderName);
+    const bool hourAccepted = hourDocument.has_value();
+    m_hourForecast = hourAccepted ? *hourDocument
+                                  : ForecastDocument::parse(loadLocalItem(QStringLiteral("hourforecastCache")).toText());
     m_forecastAge.clear();
-    if (dayAccepted) {
-        setCurrentForecast(ForecastDocument::parse(day));
+    if (dayDocument) {
+        setCurrentForecast(*dayDocument);
         // A stamp must never stand without its documents.
         QList<std::pair<QString, StoreValue>> cache{
                 {QStringLiteral("forecastCacheTime"), StoreValue::number(msSinceEpoch(now()))},
@@ -333,9 +338,11 @@ QString main::handOverForecasts()
         return day;
     }
     const QString cached = loadLocalItem(QStringLiteral("dayforecastCache")).toText();
-    setCurrentForecast(ForecastDocument::parse(cached));
+    const std::optional<ForecastDocument> stored =
+            m_freshStoredDay && m_freshStoredDay->text == cached ? m_freshStoredDay : acceptedDocument(cached);
+    setCurrentForecast(stored ? *stored : ForecastDocument::parse(cached));
     // A fresh cache was not downloaded again: only a failed download makes the stored copy old news.
-    if (m_queue->contains(kDayLoaderName) && isAcceptedDownload(cached))
+    if (m_queue->contains(kDayLoaderName) && stored)
         m_forecastAge = forecastAgeText(storedCacheTime(QStringLiteral("forecastCacheTime")), now(),
                                         [this](const QString &english) { return _(english); });
     return cached;
@@ -363,10 +370,7 @@ ForecastDocument main::panelDayDocument() const
 
 ForecastDocument main::panelHourDocument() const
 {
-    const QString hour = m_queue->text(kHourLoaderName);
-    return ForecastDocument::parse(isAcceptedDownload(hour)
-                                           ? hour
-                                           : loadLocalItem(QStringLiteral("hourforecastCache")).toText());
+    return m_hourForecast;
 }
 
 void main::sharedErrorHandler(const QString &itemName)

@@ -156,8 +156,8 @@ private:
     /// Accepts or rejects the downloaded forecasts and caches them; returns the text of the day
     /// forecast that serves (downloaded or stored).
     QString handOverForecasts();
-    /// Whether a forecast loader brought a usable document; reports one that arrived unusable.
-    bool acceptedForecast(const QString &loaderName);
+    /// The usable document a forecast loader brought, if any; reports one that arrived unusable.
+    std::optional<ForecastDocument> acceptedForecast(const QString &loaderName);
     ForecastDocument panelDayDocument() const;
     ForecastDocument panelHourDocument() const;
     /// The store writes that keep the caches a download replaces as the previous fetch.
@@ -211,6 +211,10 @@ private:
     QString m_yrnoURL, m_yrHourURL;
     /// How old the stored day forecast is when it serves because its download failed; empty otherwise.
     QString m_forecastAge;
+    /// The stored day forecast as the freshness check read it, for the hand-over to use again.
+    std::optional<ForecastDocument> m_freshStoredDay;
+    /// The hour forecast the hand-over took: the download's, else the stored one.
+    ForecastDocument m_hourForecast;
     QString m_standingsURL, m_m2StandingsURL, m_m3StandingsURL, m_newsURL;
     QStringList m_buttons;
     bool m_waitingForCatalogue = false;

@@ -4,6 +4,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/InstalledFiles.h"
+#include "platform/LocalStore.h"
 #include "platform/Log.h"
 #include "platform/OutsideApps.h"
 #include "platform/Stage.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     }
     brisquel::setVerboseLog(settings->verbose);
     brisquel::ensureRuntimeDir();
+    brisquel::pinLocalTimeZone();
 
     // The in-app browser's engine, loaded later, shares the window's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -58,5 +60,7 @@ int main(int argc, char *argv[])
         automation->start();
     }
     stage.show();
-    return app.exec();
+    const int status = app.exec();
+    qCInfo(brisquel::eventLog) << "store commits" << brisquel::LocalStore::commitCount();
+    return status;
 }

@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <optional>
+
 namespace brisquel {
 
 namespace {
@@ -122,7 +124,8 @@ public:
 class teamStream::Row : public QGraphicsObject {
 public:
     Row(const StreamMessage &m, const QStringList &titles, teamStream *panel)
-        : QGraphicsObject(panel), m_id(m.id), m_panel(panel)
+        : QGraphicsObject(panel), m_id(m.id), m_panel(panel), m_titles(titles),
+          m_has{m.hasPicture(), m.hasLink(), m.conversation}
     {
         setObjectName(QStringLiteral("tweet_%1").arg(m.id));
         setFlag(ItemClipsChildrenToShape);
@@ -135,27 +138,33 @@ public:
         m_time = createTextItem(QString(), Fonts::light(11), QColor(0x999999), this);
         m_time->setObjectName(QStringLiteral("time_txt"));
         auto *text = new QGraphicsTextItem(this);
-        text->setDocument(new InertDocument(text));
-        text->document()->setDocumentMargin(0);
-        text->setFont(Fonts::light(13));
+        // Set up whole before the item shows it, so that the text is laid out once.
+        auto *document = new InertDocument(text);
+        document->setDocumentMargin(0);
+        document->setDefaultFont(Fonts::light(13));
+        document->setTextWidth(kTextWidthPx);
+        breakLongWords(document);
+        document->setHtml(boundedItemText(rowText(m.text)));
+        text->setDocument(document);
         text->setDefaultTextColor(QColor(0xdddddd));
-        text->setTextWidth(kTextWidthPx);
-        breakLongWords(text);
-        text->setHtml(boundedItemText(rowText(m.text)));
         text->setObjectName(QStringLiteral("text_txt"));
         text->setPos(kTextX, 25);
-        const bool has[] = {m.hasPicture(), m.hasLink(), m.conversation};
         for (int i = 0; i < 3; ++i) {
-            if (!has[i])
+            if (!m_has[i])
                 continue; // a lacking option shows no icon
             auto *icon = new Glyph(kOptions[i], 14, this);
             icon->setPos(kIconsX + i * 18, 66);
         }
-        buildOverlay(titles, has);
     }
 
     qint64 id() const { return m_id; }
-    QGraphicsObject *overlay() const { return m_overlay; }
+    /// The option overlay, built when it first opens: most rows pass by without it.
+    QGraphicsObject *overlay()
+    {
+        if (!m_overlay)
+            buildOverlay();
+        return m_overlay;
+    }
     void setPicture(const QImage &image)
     {
         const QImage fitted = image.scaled(kPictureBox.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -165,6 +174,10 @@ public:
     }
     void setTimeText(const QString &text)
     {
+        // Refreshed with every answer, and mostly the same as before: laid out only when it changes.
+        if (m_timeText == text)
+            return;
+        m_timeText = text;
         m_time->setPlainText(text);
         m_time->adjustSize();
         m_time->setPos(kWidthPx - 10 - m_time->boundingRect().width(), 6);
@@ -192,7 +205,7 @@ protected:
     }
 
 private:
-    void buildOverlay(const QStringList &titles, const bool has[3])
+    void buildOverlay()
     {
         m_overlay = new Overlay(this);
         m_overlay->setObjectName(QStringLiteral("tweetOptions"));
@@ -202,11 +215,11 @@ private:
             const qreal x = i * kOptionWidthPx;
             auto *icon = new Glyph(kOptions[i], 26, m_overlay);
             icon->setPos(x + (kOptionWidthPx - 26) / 2, 16);
-            auto *caption = createTextItem(titles.value(i), Fonts::light(13), Qt::white, m_overlay);
+            auto *caption = createTextItem(m_titles.value(i), Fonts::light(13), Qt::white, m_overlay);
             setTextBlock(caption, kOptionWidthPx, Qt::AlignHCenter);
             caption->setPos(x, 50);
             caption->setObjectName(QStringLiteral("option_%1").arg(i));
-            if (i < 3 && !has[i]) {
+            if (i < 3 && !m_has[i]) {
                 auto *dim = new QGraphicsRectItem(x, 0, kOptionWidthPx, kRowPitchPx, m_overlay);
                 dim->setPen(Qt::NoPen);
                 dim->setBrush(QColor(0, 0, 0, 178)); // tinted black at 70 %
@@ -232,6 +245,9 @@ private:
     teamStream *m_panel;
     QGraphicsPixmapItem *m_picture;
     QGraphicsTextItem *m_time;
+    std::optional<QString> m_timeText; ///< none until the first is set
+    QStringList m_titles;
+    bool m_has[3]; ///< picture, link, conversation
     QGraphicsObject *m_overlay = nullptr;
     TapTracker m_tap{kRowTap};
 };

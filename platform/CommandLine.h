@@ -43,4 +43,13 @@ inline void ensureRuntimeDir()
     }
 }
 
+/// Names the device's zone file in TZ when the session leaves TZ unset. Without it the C library
+/// looks at /etc/localtime again on every local-time conversion (thousands while the home panel is
+/// built); named, the zone is read once. Qt reads this value as the device's own zone too.
+inline void pinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace brisquel

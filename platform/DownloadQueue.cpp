@@ -50,13 +50,28 @@ QString replyFailure(QNetworkReply *reply)
     return {};
 }
 
+/// The format a picture's first bytes name, so that the reader goes straight to its handler
+/// instead of loading every image plugin to ask each; empty for the rest, which are probed.
+QByteArray imageFormatOf(const QByteArray &body)
+{
+    if (body.startsWith("\x89PNG"))
+        return "png";
+    if (body.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (body.startsWith("GIF8"))
+        return "gif";
+    return {};
+}
+
 /// The image in `body`, or a null image and the reason. Its size is read from the header first,
 /// so an image too large for any screen is never decoded.
 QImage decodeImage(const QByteArray &body, QString *failure)
 {
     QBuffer buffer;
     buffer.setData(body);
-    QImageReader reader(&buffer);
+    const QByteArray format = imageFormatOf(body);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide) {
         *failure = QStringLiteral("image of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());

@@ -163,7 +163,10 @@ bool isInstalled(const QString &directory, const QStringList &names)
         return false;
     return std::all_of(names.cbegin(), names.cend(),
                        [&](const QString &name) {
-                           return QImageReader(QDir(directory).filePath(name), "png").size() == QSize(kSize, kSize);
+                           QImageReader reader(QDir(directory).filePath(name), "png");
+                           // Only the PNG reader: probing would load every image plugin to ask it.
+                           reader.setAutoDetectImageFormat(false);
+                           return reader.size() == QSize(kSize, kSize);
                        });
 }
 

@@ -41,6 +41,8 @@ QString shortestDecimalText(double x)
     return QLocale::c().toString(x, 'f', QLocale::FloatingPointShortest);
 }
 
+std::atomic<int> committedWrites{0};
+
 QString uniqueConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -244,6 +246,7 @@ std::optional<QSqlError> LocalStore::Private::write(const QList<std::pair<QStrin
         database.rollback();
         return error;
     }
+    ++committedWrites;
     return std::nullopt;
 }
 
@@ -487,6 +490,11 @@ QStringList LocalStore::keys() const
             result << query.value(0).toString();
     }
     return result;
+}
+
+int LocalStore::commitCount()
+{
+    return committedWrites;
 }
 
 QString LocalStore::filePath() const

@@ -53,6 +53,8 @@ public:
     bool contains(const QString &key) const;
     QStringList keys() const; ///< sorted
     QString filePath() const;
+    /// The writes this process has committed to any store so far.
+    static int commitCount();
 
     /// The folder the app keeps its stores in when none is given (the platform's app data folder).
     static QString defaultDirectory();

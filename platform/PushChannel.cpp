@@ -1,6 +1,7 @@
 #include "platform/PushChannel.h"
 
 #include "platform/DownloadQueue.h"
+#include "platform/PlainWebSocket.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebSocket>
 
 namespace brisquel {
 
@@ -20,6 +20,8 @@ constexpr int kRegistrationTimeoutMs = 15000;
 constexpr qint64 kLongestMessage = 64 * 1024;
 /// A registration answer is a short JSON object; anything longer is no answer of the service.
 constexpr qint64 kLongestRegistrationAnswer = 16 * 1024;
+// The close code of a service that knows the registration no more.
+constexpr int kClosePolicyViolated = 1008;
 } // namespace
 
 PushChannel::PushChannel(QObject *parent)
@@ -37,21 +39,18 @@ PushChannel::~PushChannel()
         m_registering->abort();
 }
 
-QWebSocket *PushChannel::socket()
+PlainWebSocket *PushChannel::socket()
 {
-    // Made when the channel first opens: a socket loads the network's TLS support, which a
-    // start-up that has not registered yet need not wait for.
     if (m_socket)
         return m_socket;
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setMaxAllowedIncomingMessageSize(kLongestMessage);
-    m_socket->setMaxAllowedIncomingFrameSize(kLongestMessage); // one frame may announce far more
-    connect(m_socket, &QWebSocket::connected, this, [this] {
+    m_socket = new PlainWebSocket(this);
+    m_socket->setMaxMessageSize(kLongestMessage);
+    connect(m_socket, &PlainWebSocket::connected, this, [this] {
         m_retryDelayMs = 0;
         emit channelOpened();
     });
-    connect(m_socket, &QWebSocket::disconnected, this, &PushChannel::onDisconnected);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &PushChannel::onText);
+    connect(m_socket, &PlainWebSocket::disconnected, this, &PushChannel::onDisconnected);
+    connect(m_socket, &PlainWebSocket::textMessageReceived, this, &PushChannel::onText);
     return m_socket;
 }
 
@@ -134,7 +133,7 @@ void PushChannel::close()
 
 bool PushChannel::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->isOpen();
 }
 
 void PushChannel::connectSocket()
@@ -156,7 +155,7 @@ void PushChannel::onDisconnected()
 {
     if (!m_wanted)
         return;
-    if (m_socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated) {
+    if (m_socket->closeCode() == kClosePolicyViolated) {
         m_wanted = false;
         emit unregistered();
         return;

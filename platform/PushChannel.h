@@ -8,9 +8,10 @@
 
 class QNetworkReply;
 class QTimer;
-class QWebSocket;
 
 namespace brisquel {
+
+class PlainWebSocket;
 
 /// The device's end of the push-messaging service: registers an application's sender, then
 /// holds the registration's WebSocket channel, opening it again after a drop, and hands on each
@@ -47,13 +48,13 @@ signals:
     void recoverableError(const QString &reason);
 
 private:
-    QWebSocket *socket();
+    PlainWebSocket *socket();
     void readRegistration(QNetworkReply *reply);
     void connectSocket();
     void onDisconnected();
     void onText(const QString &text);
 
-    QWebSocket *m_socket = nullptr;
+    PlainWebSocket *m_socket = nullptr;
     QTimer *m_retry;
     QPointer<QNetworkReply> m_registering;
     QString m_registrationId;

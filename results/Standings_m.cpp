@@ -11,7 +11,7 @@
 #include "results/ResultsWidgets.h"
 
 #include <QDebug>
-#include <QGraphicsItemGroup>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,13 +31,96 @@ constexpr qint64 kEstimatedBytes = 25000;
 /// Released no later than 300 ms after the press, at most 30 px up or down.
 constexpr TapLimits kSelectorTap{300, std::numeric_limits<qreal>::infinity(), 30};
 
-/// A container of the parts of one shown class; the rows are drawn into it as tiles.
+constexpr int kRowsPerStrip = 8;
+/// Pictures of strips held at once: more than a screen of rows, whichever way it scrolls.
+constexpr int kKeptStrips = 6;
+
+/// A container of the parts of one shown class.
 class Content : public QGraphicsObject {
 public:
     explicit Content(QGraphicsItem *parent) : QGraphicsObject(parent) { setObjectName(QStringLiteral("standings")); }
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 };
+
+/// The rows `first` to `first + count` laid out as items, ready to be drawn into a picture.
+std::unique_ptr<Content> layOutRows(const QList<ResultRow> &table, int first, int count)
+{
+    auto rows = std::make_unique<Content>(nullptr);
+    for (int i = 0; i < count; ++i) {
+        const ResultRow &row = table.at(first + i);
+        auto *band = new RowBand(first + i, rows.get());
+        band->setPos(0, i * RowBand::kHeightPx);
+        namedText(row.value(QStringLiteral("pos")), Fonts::thin(20), Qt::white, band, QStringLiteral("pos_txt"), 10, 6);
+        namedText(row.value(QStringLiteral("driver")), Fonts::regular(16), Qt::white, band, QStringLiteral("driver_txt"), kDriverX, 8);
+        namedText(row.value(QStringLiteral("points")), Fonts::light(17), QColor(0xdddddd), band, QStringLiteral("points_txt"), kPointsX, 7);
+    }
+    return rows;
+}
+
+class RowStrips;
+
+/// A strip of rows shown as a picture, drawn the first time it shows (a pixmap item, for those
+/// that look at the screen's items).
+class RowStrip : public QGraphicsPixmapItem {
+public:
+    RowStrip(RowStrips *strips, int first, int count);
+    QRectF boundingRect() const override { return {0, 0, RowBand::kWidthPx, m_count * RowBand::kHeightPx}; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+    void release() { m_picture = {}; }
+
+private:
+    RowStrips *m_strips;
+    int m_first;
+    int m_count;
+    RenderedGraphic m_picture;
+};
+
+/// The table's rows as strips of kRowsPerStrip, of which only the last kKeptStrips shown hold a
+/// picture: the table keeps its values, and only what comes on screen is drawn.
+class RowStrips : public QGraphicsObject {
+public:
+    RowStrips(QList<ResultRow> table, QGraphicsItem *parent) : QGraphicsObject(parent), m_table(std::move(table))
+    {
+        setFlag(ItemHasNoContents);
+        setData(0, QStringLiteral("standingsRows"));
+        for (int first = 0; first < m_table.size(); first += kRowsPerStrip) {
+            auto *strip = new RowStrip(this, first, std::min<int>(kRowsPerStrip, int(m_table.size()) - first));
+            strip->setPos(0, first * RowBand::kHeightPx);
+        }
+    }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    const QList<ResultRow> &table() const { return m_table; }
+    /// Notes that `strip` drew its picture; the strip shown longest ago lets its picture go.
+    void drawn(RowStrip *strip)
+    {
+        m_recent.removeOne(strip);
+        m_recent.prepend(strip);
+        if (m_recent.size() > kKeptStrips)
+            m_recent.takeLast()->release();
+    }
+
+private:
+    QList<ResultRow> m_table;
+    QList<RowStrip *> m_recent;
+};
+
+RowStrip::RowStrip(RowStrips *strips, int first, int count)
+    : QGraphicsPixmapItem(strips), m_strips(strips), m_first(first), m_count(count)
+{
+}
+
+void RowStrip::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (outsideClip(*painter, boundingRect()))
+        return;
+    if (m_picture.image.isNull())
+        m_picture = renderGraphic(layOutRows(m_strips->table(), m_first, m_count).get());
+    painter->drawImage(m_picture.origin, m_picture.image);
+    m_strips->drawn(this);
+}
 
 } // namespace
 
@@ -101,26 +184,14 @@ void Standings_m::display_drivers(const QString &raceClass)
     namedText(m_root._(QStringLiteral("Rider")), headerFont, kHoloBlue, header, QStringLiteral("riderHeader"), kDriverX, 6);
     namedText(m_root._(QStringLiteral("Points")), headerFont, kHoloBlue, header, QStringLiteral("pointsHeader"), kPointsX, 6);
 
-    // The rows are drawn once and shown as tiles, so that scrolling moves a few pictures. The
-    // document is read as a results answer: an array of objects, bounded in rows.
-    const QList<ResultRow> table = readRows(m_queue->content(raceClass));
-    auto rows = std::make_unique<Content>(nullptr);
-    m_rowCount = 0;
-    for (const ResultRow &row : table) {
-        auto *band = new RowBand(m_rowCount, rows.get());
-        band->setPos(0, m_rowCount * RowBand::kHeightPx);
-        namedText(row.value(QStringLiteral("pos")), Fonts::thin(20), Qt::white, band, QStringLiteral("pos_txt"), 10, 6);
-        namedText(row.value(QStringLiteral("driver")), Fonts::regular(16), Qt::white, band, QStringLiteral("driver_txt"), kDriverX, 8);
-        namedText(row.value(QStringLiteral("points")), Fonts::light(17), QColor(0xdddddd), band, QStringLiteral("points_txt"), kPointsX, 7);
-        ++m_rowCount;
-    }
+    // The rows are shown as pictures of strips, drawn as they come on screen, so that scrolling
+    // moves a few pictures and a long table holds pictures of a screenful only. The document is
+    // read as a results answer: an array of objects, bounded in rows.
+    QList<ResultRow> table = readRows(m_queue->content(raceClass));
+    m_rowCount = int(table.size());
     const qreal rowsTop = kHeaderY + kHeaderHeightPx;
-    if (m_rowCount > 0) {
-        QGraphicsItemGroup *tiles = splitBitmapToMC(rows.get());
-        tiles->setParentItem(m_content);
-        tiles->setPos(0, rowsTop);
-        tiles->setData(0, QStringLiteral("standingsRows"));
-    }
+    if (m_rowCount > 0)
+        (new RowStrips(std::move(table), m_content))->setPos(0, rowsTop);
     m_height = rowsTop + m_rowCount * RowBand::kHeightPx + 10;
     update();
     emit tableShown();

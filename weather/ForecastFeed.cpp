@@ -25,7 +25,17 @@ QUrl proxyRequestAddress(const QString &dataServerBase, const QString &documentA
 
 bool isAcceptedDownload(const QString &text)
 {
-    return text.size() > 10 && ForecastDocument::parse(text).isUsable();
+    return acceptedDocument(text).has_value();
+}
+
+std::optional<ForecastDocument> acceptedDocument(const QString &text)
+{
+    if (text.size() <= 10)
+        return std::nullopt;
+    ForecastDocument document = ForecastDocument::parse(text);
+    if (!document.isUsable())
+        return std::nullopt;
+    return document;
 }
 
 bool passesCompletionCheck(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "weather/Forecast.h"
 #include "weather/ForecastRules.h"
 
 #include <QDateTime>
@@ -32,6 +33,8 @@ QUrl proxyRequestAddress(const QString &dataServerBase, const QString &documentA
 /// use (see ForecastDocument::isUsable): an error page, an empty table or periods without times
 /// would replace a good cache with nothing to show.
 bool isAcceptedDownload(const QString &text);
+/// The document of a download that is taken, read once for all its later uses; none otherwise.
+std::optional<ForecastDocument> acceptedDocument(const QString &text);
 /// The completion step's check on the day document: longer than 30 characters.
 bool passesCompletionCheck(const QString &text);
 

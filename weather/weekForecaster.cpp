@@ -1,6 +1,7 @@
 #include "weather/weekForecaster.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/Tiles.h"
 #include "history/lineChart.h"
 #include "platform/ScrollViewport.h"
 #include "weather/ForecastRules.h"
@@ -94,6 +95,8 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
+        if (outsideClip(*painter, m_area))
+            return;
         painter->setClipRect(m_area, Qt::IntersectClip);
         for (const Bar &bar : m_bars) {
             painter->setOpacity(bar.opacity);

@@ -50,22 +50,25 @@ QString boundedItemText(const QString &text)
     return text.left(kMaxItemTextChars - (splitsPair ? 1 : 0));
 }
 
+void breakLongWords(QTextDocument *document)
+{
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+}
+
 void breakLongWords(QGraphicsTextItem *item)
 {
-    QTextOption option = item->document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    item->document()->setDefaultTextOption(option);
+    breakLongWords(item->document());
 }
 
 QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
                                   QGraphicsItem *parent)
 {
-    auto *item = new QGraphicsTextItem(parent);
-    item->document()->setDocumentMargin(0);
-    item->setFont(font);
-    item->setDefaultTextColor(color);
-    item->setPlainText(text);
-    return item;
+    TextStyle style;
+    style.font = font;
+    style.color = color;
+    return style.create(text, parent);
 }
 
 void setSimpleText(QGraphicsSimpleTextItem *item, const QString &name, const QString &text, const QFont &font,
@@ -85,24 +88,27 @@ QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &te
     return item;
 }
 
-void TextStyle::apply(QGraphicsTextItem *item) const
+QTextDocument *TextStyle::document(const QString &text, QObject *parent) const
 {
-    item->document()->setDocumentMargin(0);
-    item->setFont(font);
-    item->setDefaultTextColor(color);
+    auto *doc = new QTextDocument(parent);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font);
     if (alignment != Qt::AlignLeft) {
-        QTextOption option = item->document()->defaultTextOption();
+        QTextOption option = doc->defaultTextOption();
         option.setAlignment(alignment);
-        item->document()->setDefaultTextOption(option);
+        doc->setDefaultTextOption(option);
     }
+    doc->setPlainText(text);
     if (lineSpacingPx != 0)
-        setLineSpacing(item->document(), lineSpacingPx);
+        setLineSpacing(doc, lineSpacingPx);
+    return doc;
 }
 
 QGraphicsTextItem *TextStyle::create(const QString &text, QGraphicsItem *parent) const
 {
-    auto *item = createTextItem(text, font, color, parent);
-    apply(item);
+    auto *item = new QGraphicsTextItem(parent);
+    item->setDocument(document(text, item));
+    item->setDefaultTextColor(color);
     return item;
 }
 

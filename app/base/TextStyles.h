@@ -7,15 +7,15 @@
 class QGraphicsItem;
 class QGraphicsSimpleTextItem;
 class QGraphicsTextItem;
+class QObject;
+class QTextDocument;
 
 namespace brisquel {
 
 /// Holo Dark's accent: the blue of selections, underlines, bars and highlighted texts.
 inline const QColor kHoloBlue{0x33B5E5};
 
-/// A text format shared by several screens: face, size, colour, alignment and spacing. apply()
-/// gives a text item this look; the item keeps its own text. Apply it after the text is set:
-/// the line spacing is held by the text's paragraphs.
+/// A text format shared by several screens: face, size, colour, alignment and spacing.
 struct TextStyle {
     QFont font;
     QColor color = Qt::white;
@@ -23,9 +23,11 @@ struct TextStyle {
     /// Extra room between lines in pixels (negative tightens); 0 keeps the face's own spacing.
     double lineSpacingPx = 0;
 
-    void apply(QGraphicsTextItem *item) const;
     /// A new single-line text item with this look, its size fitted to its content.
     QGraphicsTextItem *create(const QString &text, QGraphicsItem *parent = nullptr) const;
+    /// A document holding `text` in this look. It is set up whole before an item shows it: each
+    /// change to a document that an item shows lays its text out again.
+    QTextDocument *document(const QString &text, QObject *parent) const;
 };
 
 /// The labels under the rain bars: 11 px light, white, centred, lines 5 px tighter.
@@ -55,7 +57,8 @@ void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignme
 constexpr int kMaxItemTextChars = 2000;
 /// The first kMaxItemTextChars characters of `text`; a surrogate pair is never split.
 QString boundedItemText(const QString &text);
-/// Lets the item break a line anywhere inside a word too long for its width.
+/// Lets the document (or the item's) break a line anywhere inside a word too long for its width.
+void breakLongWords(QTextDocument *document);
 void breakLongWords(QGraphicsTextItem *item);
 
 } // namespace brisquel

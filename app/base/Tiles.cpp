@@ -142,6 +142,11 @@ QList<QRect> tileRects(QSize size)
     return tiles;
 }
 
+bool outsideClip(const QPainter &painter, const QRectF &rect)
+{
+    return painter.hasClipping() && !painter.clipBoundingRect().intersects(rect);
+}
+
 QGraphicsItemGroup *splitBitmapToMC(QGraphicsItem *graphic)
 {
     auto *group = new QGraphicsItemGroup;

@@ -8,6 +8,7 @@
 
 class QGraphicsItem;
 class QGraphicsItemGroup;
+class QPainter;
 
 namespace brisquel {
 
@@ -38,6 +39,11 @@ RenderedGraphic renderGraphic(QGraphicsItem *graphic);
 /// height / 3, the last column and row widened to the image's edge so nothing is left out.
 /// Tiles of zero size (an image narrower than ten pixels) are left out.
 QList<QRect> tileRects(QSize size);
+
+/// Whether `rect` (in the painter's coordinates) lies wholly outside the painter's clip. A scene
+/// drawn into an image offers every item of a tree, shown or not: an item that draws much asks
+/// this first, so that a screen costs what it shows.
+bool outsideClip(const QPainter &painter, const QRectF &rect);
 
 /// The graphic as a group of image tiles, placed at the graphic's position, ready to be shown in
 /// its place. The graphic itself is not changed; the caller owns the group.

@@ -23,7 +23,14 @@ public:
         return m_store.load(key);
     }
     bool contains(const QString &key) const { return !load(key).isAbsent(); }
-    void save(const QString &key, const StoreValue &value) { m_writes.append({key, value}); }
+    /// A value the store already holds is not written again: a start with nothing new commits
+    /// nothing.
+    void save(const QString &key, const StoreValue &value)
+    {
+        const StoreValue current = load(key);
+        if (current.kind != value.kind || current.value != value.value)
+            m_writes.append({key, value});
+    }
     void fillIfMissing(const QString &key, const StoreValue &value)
     {
         if (load(key).isMissing())

@@ -1,5 +1,6 @@
 // Prints the median time to render one full frame of the home screen while it scrolls, and the
 // app's peak memory after opening home, calendar and home again.
+#include "ResidentMemory.h"
 #include "app/EmbeddedDataServer.h"
 #include "app/MainRoot.h"
 #include "app/MainViewport.h"
@@ -21,20 +22,9 @@
 #include <vector>
 
 using namespace brisquel;
+using brisquel::bench::peakResidentKb;
 
 namespace {
-
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 void measure(main &root, Stage &stage)
 {

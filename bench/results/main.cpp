@@ -1,7 +1,9 @@
 // Prints the stand-in's answer time for the heaviest dataset (a race classification ordered by
 // cast(pos as unsigned)) over 1000 requests, in the service and over HTTP, and the time from
-// placing the track info panel to its "trackInfoReady".
+// placing the track info panel to its "trackInfoReady"; the standings table's drawing time, and
+// the memory a table of 300 riders holds once its first screen is drawn.
 #include "DataServer.h"
+#include "ResidentMemory.h"
 #include "SafePath.h"
 #include "app/utils/DefaultUtils.h"
 #include "platform/Dialogs.h"
@@ -24,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -39,6 +43,27 @@ namespace {
 constexpr int kRequests = 1000;
 constexpr int kOpenings = 30;
 constexpr int kDrawings = 30;
+constexpr int kLongTableRows = 300;
+
+/// A standings document of `riders` riders, nine points apart.
+void writeStandings(const QString &path, int riders)
+{
+    QJsonArray rows;
+    for (int i = 0; i < riders; ++i)
+        rows.append(QJsonObject{{"pos", QString::number(i + 1)}, {"driver", QStringLiteral("Rider NUMBER%1").arg(i)},
+                                {"points", QString::number(9 * (riders - i))}});
+    QFile document(path);
+    document.open(QIODevice::WriteOnly);
+    document.write(QJsonDocument(rows).toJson());
+}
+
+/// Draws the first screen of the scene (480 x 800) into an image.
+void drawScreen(QGraphicsScene &scene)
+{
+    QImage screen(480, 800, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&screen);
+    scene.render(&painter, QRectF(0, 0, 480, 800), QRectF(0, 0, 480, 800));
+}
 
 QString summary(std::vector<double> ms)
 {
@@ -138,14 +163,7 @@ int main(int argc, char **argv)
     out << "track info, placed to trackInfoReady (14 downloads): " << summary(opening) << "\n";
 
     // The standings table of 40 riders: rows laid out, drawn and cut into tiles.
-    QJsonArray riders;
-    for (int i = 0; i < 40; ++i)
-        riders.append(QJsonObject{{"pos", QString::number(i + 1)}, {"driver", QStringLiteral("Rider NUMBER%1").arg(i)},
-                                  {"points", QString::number(400 - 9 * i)}});
-    QFile document(dir.filePath(QStringLiteral("standings.json")));
-    document.open(QIODevice::WriteOnly);
-    document.write(QJsonDocument(riders).toJson());
-    document.close();
+    writeStandings(dir.filePath(QStringLiteral("standings.json")), 40);
     dataserver::ServerOptions fileOptions;
     fileOptions.dataDir = dir.path(); // serves the document as a file
     dataserver::DataServer files(fileOptions);
@@ -162,10 +180,29 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         standings.display_drivers(QStringLiteral("MotoGP"));
+        drawScreen(*stage.scene());
         table.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    out << "standings table of " << standings.rowCount() << " riders as a tiled image: " << summary(table)
-        << " (target < 16 ms)\n";
+    out << "standings table of " << standings.rowCount() << " riders, built and its first screen drawn: "
+        << summary(table) << " (target < 16 ms)\n";
+    stage.scene()->removeItem(&standings);
+
+    // What a long table holds once its first screen is drawn: 300 riders.
+    writeStandings(dir.filePath(QStringLiteral("standings-long.json")), kLongTableRows);
+    const long before = bench::residentKb();
+    {
+        Standings_m longTable(root, dialogs, 480, QString::fromLatin1(files.baseAddress()) + QStringLiteral("standings-long.json"));
+        QEventLoop wait;
+        QObject::connect(&longTable, &Standings_m::tableShown, &wait, &QEventLoop::quit);
+        stage.scene()->addItem(&longTable);
+        wait.exec();
+        drawScreen(*stage.scene());
+        const long after = bench::residentKb();
+        out << "standings table of " << longTable.rowCount() << " riders, first screen drawn: resident memory +"
+            << QString::number((after - before) / 1024.0, 'f', 1) << " MiB, "
+            << QString::number(double(after - before) / longTable.rowCount(), 'f', 1) << " KiB a row (target <= 20)\n";
+        stage.scene()->removeItem(&longTable);
+    }
 
     // The weather-history charts of 13 seasons as the panel makes them: three line charts and
     // the conditions pie, each drawn once and cut into tiles.
@@ -195,6 +232,5 @@ int main(int argc, char **argv)
         charts.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     out << "weather-history charts of 13 seasons, drawn and tiled: " << summary(charts) << " (target < 16 ms)\n";
-    stage.scene()->removeItem(&standings);
     return 0;
 }

@@ -3,7 +3,8 @@
 // this machine, against the time from process start to the first frame of a bare Qt Widgets
 // window, all measured alternately in one run, and the peak memory of each. The targets are
 // ratios to the bare window; a second ratio, to the same window drawing one line of text in the
-// app's font, shows the app's own cost apart from the font's start-up.
+// app's font, shows the app's own cost apart from the font's start-up. One more warm and one more
+// cold start, untimed, count the store's commits and the disk syncs of a start.
 //
 //   bench-startup [runs]
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ const QByteArray kFirstFrame = "first frame";
 struct Sample {
     double ms = 0;
     long peakKb = 0;
+    QByteArray log;
 };
 
 /// Runs a program to its end: the time until it printed `marker` on its error output, and the
@@ -79,7 +81,28 @@ Sample runOnce(const QString &program, const QStringList &args, const QByteArray
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return {markedMs, usage.ru_maxrss};
+    return {markedMs, usage.ru_maxrss, log};
+}
+
+/// The number after `label` in a log, or -1 when the log has no such line.
+int countIn(const QByteArray &log, const QByteArray &label)
+{
+    const qsizetype at = log.lastIndexOf(label + ' ');
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + label.size() + 1;
+    return log.mid(from, log.indexOf('\n', from) - from).trimmed().toInt();
+}
+
+/// One start with the sync counter preloaded: "store commits N, disk syncs M".
+QString writesOfOneStart(const QString &program, const QStringList &args, const QString &counter)
+{
+    qputenv("LD_PRELOAD", counter.toLocal8Bit());
+    const Sample sample = runOnce(program, args, kFinished);
+    qunsetenv("LD_PRELOAD");
+    return QStringLiteral("store commits %1, disk syncs %2")
+            .arg(countIn(sample.log, "store commits"))
+            .arg(countIn(sample.log, "disk syncs"));
 }
 
 double median(std::vector<double> v)
@@ -144,6 +167,9 @@ int main(int argc, char *argv[])
         cold.add(runOnce(bin + "/brisquel", appArgs(dir.filePath(QStringLiteral("cold-%1").arg(i))), kFinished));
         text.add(runOnce(bin + "/bench-text-window", {}, kFirstFrame));
     }
+    const QString counter = bin + "/bench-sync-counter.so";
+    const QString warmWrites = writesOfOneStart(bin + "/brisquel", appArgs(warmStore), counter);
+    const QString coldWrites = writesOfOneStart(bin + "/brisquel", appArgs(dir.filePath("cold-counted")), counter);
     server.kill();
     server.waitForFinished();
 
@@ -163,6 +189,8 @@ int main(int argc, char *argv[])
     row("bare window, 1st frame", bare, nullptr);
     row("text window, 1st frame", text, nullptr);
     row("app warm, finishedLoading", warm, "3");
-    row("app cold, finishedLoading", cold, "4");
+    row("app cold, finishedLoading", cold, "3.5");
+    out << "app warm, one start: " << warmWrites << " (target: commits <= 1)\n";
+    out << "app cold, one start: " << coldWrites << "\n";
     return 0;
 }

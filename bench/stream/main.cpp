@@ -3,6 +3,7 @@
 // holds after 10 000 messages have passed through it. Messages come from the stand-in's
 // generator, so their texts and sizes are those the app meets.
 #include "MessageStream.h"
+#include "ResidentMemory.h"
 #include "app/base/Fonts.h"
 #include "app/utils/DefaultUtils.h"
 #include "news/teamStream.h"
@@ -21,20 +22,9 @@
 #include <vector>
 
 using namespace brisquel;
+using brisquel::bench::residentKb;
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 QByteArray batch(const dataserver::MessageStream &stream, qint64 first, int count)
 {

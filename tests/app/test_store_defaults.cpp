@@ -14,6 +14,7 @@ class StoreDefaultsTest : public QObject {
     Q_OBJECT
 private slots:
     void firstStart();
+    void laterStartCommitsNothing();
     void rules_data();
     void rules();
 };
@@ -37,6 +38,23 @@ void StoreDefaultsTest::firstStart()
     // Caches are only written by downloads.
     QVERIFY(!store.contains("raceDataCacheTime"));
     QVERIFY(!store.contains("forecastCacheTime"));
+}
+
+void StoreDefaultsTest::laterStartCommitsNothing()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path(), QStringLiteral("Brisquel"));
+    applyStoreDefaults(store, QStringLiteral("en"));
+    const int commits = LocalStore::commitCount();
+    applyStoreDefaults(store, QStringLiteral("en"));
+    QCOMPARE(LocalStore::commitCount(), commits);
+    // A chosen region reads back as itself from then on.
+    store.save(QStringLiteral("newsLang"), StoreValue::text(QStringLiteral("&ned=es_cl&hl=xx&gl=xx")));
+    applyStoreDefaults(store, QStringLiteral("en"));
+    const int afterChoice = LocalStore::commitCount();
+    applyStoreDefaults(store, QStringLiteral("en"));
+    QCOMPARE(LocalStore::commitCount(), afterChoice);
+    QCOMPARE(store.load(QStringLiteral("fancyNewsLang")).toText(), QStringLiteral("Chile"));
 }
 
 void StoreDefaultsTest::rules_data()

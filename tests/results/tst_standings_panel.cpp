@@ -8,6 +8,8 @@
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsTextItem>
+#include <QImage>
+#include <QPainter>
 
 using namespace brisquel;
 using brisquel::testing::SceneFixture;
@@ -95,6 +97,56 @@ private slots:
         QCOMPARE(m_panel->rowCount(), 0);
         m_panel->display_drivers(QString());
         QCOMPARE(m_panel->shownClass(), QStringLiteral("Moto3"));
+    }
+
+    // The rows are drawn in strips as they show: a screen drawn piece by piece, in any order,
+    // is the table drawn whole, and every row shows.
+    void rowsDrawnAsTheyShow()
+    {
+        open("standings/MotoGP.json", "standings/Moto2.json", "standings/Moto3.json");
+        choose(2);
+        QCOMPARE(m_panel->rowCount(), 28);
+        const QRectF table(0, Standings_m::kHeaderY + 30, Standings_m::kWidthPx, 28 * 36);
+        const auto draw = [&](const QRectF &area) {
+            QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            m_fixture->scene()->render(&painter, QRectF(QPointF(), area.size()), m_panel->mapRectToScene(area));
+            return image;
+        };
+        QImage pieces(table.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        pieces.fill(Qt::transparent);
+        {
+            QPainter painter(&pieces);
+            for (const qreal from : {700.0, 0.0, 350.0}) { // the bottom first, then the top
+                const QRectF piece(0, from, table.width(), std::min<qreal>(350, table.height() - from));
+                painter.drawImage(piece.topLeft(), draw(piece.translated(table.topLeft())));
+            }
+        }
+        const QImage whole = draw(table);
+        // The panel's gradient rounds by a step where it is drawn from another origin; the rows
+        // themselves are the same to the pixel.
+        int largestStep = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
+                largestStep = std::max({largestStep, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(largestStep <= 1, qPrintable(QStringLiteral("pixels differ by %1").arg(largestStep)));
+        // Every row shows its rider's name: white ink in the rider column over the dark band.
+        const auto hasName = [&](int row) {
+            for (int y = row * 36 + 6; y < row * 36 + 30; ++y) {
+                for (int x = 64; x < 300; ++x) {
+                    if (qGray(whole.pixel(x, y)) > 200 && qAlpha(whole.pixel(x, y)) > 200)
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (int row = 0; row < 28; ++row)
+            QVERIFY2(hasName(row), qPrintable(QStringLiteral("row %1").arg(row)));
     }
 
     void dragOnTheSelectorOpensNothing()
