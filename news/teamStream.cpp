@@ -236,7 +236,7 @@ private:
 };
 
 teamStream::teamStream(AppRoot &root, const QUrl &serviceAddress, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_service(serviceAddress),
+    : Panel(parent), m_root(root), m_service(serviceAddress),
       m_queue(new DownloadQueue(QStringLiteral("teamStream"), this)),
       m_pictures(new DownloadQueue(QStringLiteral("teamStreamPictures"), this))
 {
@@ -261,7 +261,7 @@ QVariant teamStream::itemChange(GraphicsItemChange change, const QVariant &value
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         QTimer::singleShot(0, this, &teamStream::start); // once placed, not while being placed
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 QRectF teamStream::boundingRect() const
@@ -289,7 +289,7 @@ bool teamStream::timerRunning() const
 
 void teamStream::start()
 {
-    if (m_started || m_killed || !scene())
+    if (m_started || !live() || !scene())
         return;
     m_started = true;
     m_titles = {m_root._(QStringLiteral("View image")), m_root._(QStringLiteral("Visit link")),
@@ -438,7 +438,7 @@ void teamStream::refresh()
 {
     refreshTimeTexts();
     const std::optional<qint64> newest = m_window.newestRow();
-    if (!newest || m_killed)
+    if (!newest || !live())
         return;
     for (qint64 i = *newest + 1; i <= *newest + 4; ++i) {
         if (m_window.isCached(i)) {
@@ -463,7 +463,7 @@ void teamStream::loadOlder()
         return;
     }
     const std::optional<qint64> oldest = m_window.oldestRow();
-    if (!oldest || m_killed)
+    if (!oldest || !live())
         return;
     for (qint64 i = *oldest - 1; i >= *oldest - 4; --i) {
         if (i == 1) {
@@ -485,7 +485,7 @@ void teamStream::scrolling(double percent)
 {
     const double previous = m_previousPercent;
     m_previousPercent = percent;
-    if (m_window.rows().size() < StreamWindow::kMaxRows || m_killed)
+    if (m_window.rows().size() < StreamWindow::kMaxRows || !live())
         return;
     if (previous < percent) {
         if (percent > 70 && timerRunning()) {
@@ -600,15 +600,10 @@ void teamStream::placePicture(const QString &address)
     }
 }
 
-void teamStream::killteamStream()
+void teamStream::leaving()
 {
-    if (m_killed)
-        return;
-    m_killed = true;
     delete m_timer;
     m_timer = nullptr;
-    m_queue->cancel();
-    m_pictures->cancel();
     delete m_indicator;
     emit killPanel();
 }

@@ -3,6 +3,8 @@
 #include "news/StreamWindow.h"
 
 #include <QDateTime>
+#include "app/base/Panel.h"
+
 #include <QGraphicsObject>
 #include <QHash>
 #include <QImage>
@@ -25,7 +27,7 @@ class ShiftLoadbar;
 ///
 /// The panel starts when it is first placed on a scene. It asks for the outside through
 /// signals: the root opens addresses in the in-app browser and shares texts.
-class teamStream : public QGraphicsObject {
+class teamStream : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kRowPitchPx = 87;
@@ -48,9 +50,6 @@ public:
     /// The reader's scroll position in percent of the scrollable range (0 = top).
     void scrolling(double percent);
     void closeTweetOptions();
-    /// Stops the refresh and every download and removes the loading indicator; safe to call again.
-    void killteamStream();
-
     void refresh();
     void loadOlder();
     /// Applies the answer to an "init", "stream" or "backwards" request.
@@ -88,6 +87,8 @@ signals:
     void shiftContent(qreal dy);
 
 protected:
+    /// Ends the refresh timer and removes the loading indicator, which lives on the scene.
+    void leaving() override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
@@ -125,7 +126,6 @@ private:
     bool m_alreadyLoadingOld = false;
     bool m_oldestTweetLoaded = false;
     bool m_started = false;
-    bool m_killed = false;
 };
 
 } // namespace brisquel

@@ -48,7 +48,7 @@ const QString kHistoryItem = QStringLiteral("historyData");
 
 RaceHistory_m::RaceHistory_m(AppRoot &root, NativeDialogs &dialogs, int stageWidth, const QString &track,
                              const QString &session, const QString &season, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track)
+    : Panel(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track)
 {
     setObjectName(QStringLiteral("RaceHistory_m"));
     if (!track.isEmpty() && !season.isEmpty()) {
@@ -63,7 +63,7 @@ QVariant RaceHistory_m::itemChange(GraphicsItemChange change, const QVariant &va
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         start();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 void RaceHistory_m::start()
@@ -94,14 +94,6 @@ void RaceHistory_m::start()
         requestList(kSeasonsItem, RaceHistoryData::seasons(m_classCode, m_track));
     }
     showLoadbar();
-}
-
-void RaceHistory_m::killHistory()
-{
-    for (DownloadQueue *queue : {m_lists, m_result}) {
-        if (queue)
-            queue->empty();
-    }
 }
 
 void RaceHistory_m::requestList(const QString &name, const DatasetRequest &request, bool emptyFirst)
@@ -184,7 +176,7 @@ void RaceHistory_m::classificationArrived(bool ok)
 
 void RaceHistory_m::openCircuitList()
 {
-    chooseOne(m_dialogs, this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, [this](int index) {
+    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, [this](int index) {
         if (index >= 0)
             m_track = m_circuits.value(index);
         m_takeNewest = false;
@@ -194,7 +186,7 @@ void RaceHistory_m::openCircuitList()
 
 void RaceHistory_m::openSeasonList()
 {
-    chooseOne(m_dialogs, this, m_track, m_seasons, [this](int index) {
+    chooseOne(m_dialogs, *this, m_track, m_seasons, [this](int index) {
         if (index >= 0)
             m_season = m_seasons.value(index);
         clearTable();
@@ -205,7 +197,7 @@ void RaceHistory_m::openSeasonList()
 
 void RaceHistory_m::openSessionList()
 {
-    chooseOne(m_dialogs, this, m_track + QStringLiteral(" - ") + m_season, m_sessions, [this](int index) {
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, m_sessions, [this](int index) {
         if (index >= 0)
             m_session = m_sessions.value(index);
         clearTable();
@@ -216,7 +208,7 @@ void RaceHistory_m::openSessionList()
 
 void RaceHistory_m::openClassList()
 {
-    chooseOne(m_dialogs, this, m_track + QStringLiteral(" - ") + m_season, classNames(), [this](int index) {
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, classNames(), [this](int index) {
         if (index >= 0)
             m_classCode = classCodes().value(index);
         clearTable();

@@ -2,6 +2,8 @@
 
 #include "results/ResultsClient.h"
 
+#include "app/base/Panel.h"
+
 #include <QGraphicsObject>
 #include <QList>
 #include <QPointer>
@@ -20,7 +22,7 @@ class ShiftLoadbar;
 /// and class chosen from lists the results service gives. Work starts when the panel is first
 /// placed on a scene. Two queues of one download each: the lists ("trackseason", "seasons",
 /// "sessionData") and the classification ("historyData").
-class RaceHistory_m : public QGraphicsObject {
+class RaceHistory_m : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 474;
@@ -32,9 +34,6 @@ public:
                   const QString &session = QStringLiteral("RAC"), const QString &season = {},
                   QGraphicsItem *parent = nullptr);
     ~RaceHistory_m() override;
-
-    /// Empties and cancels both queues; safe to call again at any time.
-    void killHistory();
 
     QString track() const { return m_track; }
     QString season() const { return m_season; }

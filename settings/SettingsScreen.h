@@ -2,6 +2,8 @@
 
 #include "settings/SettingsRules.h"
 
+#include "app/base/Panel.h"
+
 #include <QGraphicsObject>
 #include <QHash>
 #include <QPointF>
@@ -18,7 +20,7 @@ class SettingsCheckBox;
 /// `_panelHeader` with its title and exit button, and below it the scroll viewport
 /// `SettingsViewport` around the screen's content `_Settings`. Every change of a box is written
 /// to the store at once; what else follows a change is the root's (see the signals).
-class SettingsScreen : public QGraphicsObject {
+class SettingsScreen : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kHeaderHeightPx = 59.15;

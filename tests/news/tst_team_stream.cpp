@@ -360,8 +360,8 @@ private slots:
         QVERIFY(f.open());
         QSignalSpy killed(f.panel.get(), &teamStream::killPanel);
         QVERIFY(f.panel->loadingIndicator());
-        f.panel->killteamStream();
-        f.panel->killteamStream();
+        f.panel->leave();
+        f.panel->leave();
         QCOMPARE(killed.size(), 1);
         QVERIFY(!f.panel->timerRunning());
         QVERIFY(!f.panel->loadingIndicator());

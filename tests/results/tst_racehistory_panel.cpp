@@ -188,8 +188,8 @@ private slots:
              {*dataserver::parseFault(QStringLiteral("/scrapers/=status:500"), &error)});
         waitReady(1);
         QVERIFY(m_panel->showsNoHistory());
-        m_panel->killHistory();
-        m_panel->killHistory();
+        m_panel->leave();
+        m_panel->leave();
     }
 
     void failedListLeavesTheLoadingBar()

@@ -189,14 +189,14 @@ private slots:
         QCOMPARE(m_fixture->root.navigationCalls().last(), QStringLiteral("buttonClick 4"));
     }
 
-    void killIsSafeAtAnyTime()
+    void leavingIsSafeAtAnyTime()
     {
+        TrackInfoPanel_m(m_fixture->root, 480, m_season.weekend(0)).leave(); // never placed
         auto panel = std::make_unique<TrackInfoPanel_m>(m_fixture->root, 480, m_season.weekend(0));
-        panel->kill();
         m_fixture->scene()->addItem(panel.get());
         QVERIFY(panel->queue()->isRunning());
-        panel->kill();
-        panel->kill();
+        panel->leave();
+        panel->leave();
         QVERIFY(!panel->queue()->isRunning());
         QTest::qWait(200);
         QVERIFY(!panel->isBuilt());
