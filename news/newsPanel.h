@@ -1,8 +1,7 @@
 #pragma once
 
-#include "news/NewsFeedRules.h"
-
 #include "app/base/Panel.h"
+#include "news/NewsFeedRules.h"
 
 #include <QGraphicsObject>
 #include <QList>

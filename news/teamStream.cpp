@@ -317,13 +317,8 @@ void teamStream::start()
 
 void teamStream::request(const QString &kind, const QString &query)
 {
-    // One request at a time: whatever was under way is dropped, and its flag with it, so the
-    // next tick or scroll may ask again.
-    if (m_queue->isRunning()) {
-        m_alreadyLoadingNew = false;
-        m_alreadyLoadingOld = false;
-    }
-    m_queue->empty();
+    // At most one request of each kind: the callers ask only while their flag is down, and an
+    // item of the same name replaces the last answer of its kind.
     QUrl address = m_service;
     address.setQuery(query);
     m_queue->append(kind, address, DownloadQueue::Kind::Text);
@@ -362,10 +357,12 @@ void teamStream::onFailure(const QString &kind)
 void teamStream::applyNewer(const QList<StreamMessage> &messages)
 {
     m_timeLoaded = m_root.now();
-    for (const StreamMessage &m : messages) {
-        m_window.store(m);
-        add(m.id, StreamWindow::End::Top);
-    }
+    applying([&] {
+        for (const StreamMessage &m : messages) {
+            m_window.store(m);
+            add(m.id, StreamWindow::End::Top);
+        }
+    });
     emit tweetsLoaded();
     showIndicator(false);
     m_alreadyLoadingNew = false;
@@ -378,15 +375,24 @@ void teamStream::applyOlder(const QByteArray &body)
     if (body == "[]")
         m_oldestTweetLoaded = true;
     if (!m_oldestTweetLoaded && messages) {
-        for (const StreamMessage &m : *messages) {
-            m_window.store(m);
-            add(m.id, StreamWindow::End::Bottom);
-        }
+        applying([&] {
+            for (const StreamMessage &m : *messages) {
+                m_window.store(m);
+                add(m.id, StreamWindow::End::Bottom);
+            }
+        });
     }
     emit tweetsLoaded();
     showIndicator(false);
     m_alreadyLoadingOld = false;
     refreshTimeTexts();
+}
+
+void teamStream::applying(const std::function<void()> &apply)
+{
+    m_applying = true;
+    apply();
+    m_applying = false;
 }
 
 void teamStream::add(qint64 id, StreamWindow::End end)
@@ -485,7 +491,8 @@ void teamStream::scrolling(double percent)
 {
     const double previous = m_previousPercent;
     m_previousPercent = percent;
-    if (m_window.rows().size() < StreamWindow::kMaxRows || !live())
+    // While an answer's rows go in, each of them moves the content: the reader has not scrolled.
+    if (m_window.rows().size() < StreamWindow::kMaxRows || !live() || m_applying)
         return;
     if (previous < percent) {
         if (percent > 70 && timerRunning()) {

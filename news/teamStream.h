@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "news/StreamWindow.h"
 
 #include <QDateTime>
-#include "app/base/Panel.h"
-
 #include <QGraphicsObject>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QTimer;
 
@@ -98,6 +99,8 @@ private:
     void onFailure(const QString &kind);
     void applyNewer(const QList<StreamMessage> &messages);
     void applyOlder(const QByteArray &body);
+    /// Runs `apply`, which puts an answer's messages in, with the scroll rules paused.
+    void applying(const std::function<void()> &apply);
     void add(qint64 id, StreamWindow::End end);
     void placeRows(StreamWindow::End end);
     void refreshTimeTexts();
@@ -124,6 +127,7 @@ private:
     bool m_autoScroll = true;
     bool m_alreadyLoadingNew = false;
     bool m_alreadyLoadingOld = false;
+    bool m_applying = false; ///< an answer's messages are going into the window
     bool m_oldestTweetLoaded = false;
     bool m_started = false;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "results/ResultsClient.h"
-
 #include "app/base/Panel.h"
+#include "results/ResultsClient.h"
 
 #include <QGraphicsObject>
 #include <QList>

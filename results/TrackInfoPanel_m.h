@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/base/ButtonHelperEvent.h"
-#include "schedule/RaceData.h"
-
 #include "app/base/Panel.h"
+#include "schedule/RaceData.h"
 
 #include <QGraphicsObject>
 #include <QStringList>

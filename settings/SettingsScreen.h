@@ -1,8 +1,7 @@
 #pragma once
 
-#include "settings/SettingsRules.h"
-
 #include "app/base/Panel.h"
+#include "settings/SettingsRules.h"
 
 #include <QGraphicsObject>
 #include <QHash>

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "schedule/RaceData.h"
 #include "weather/Forecast.h"
 #include "weather/SessionZoomHost.h"
-
-#include "app/base/Panel.h"
 
 #include <QGraphicsObject>
 #include <QList>

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "schedule/RaceData.h"
 
 #include <QDateTime>
-#include "app/base/Panel.h"
-
 #include <QGraphicsObject>
 #include <QList>
 
