@@ -251,6 +251,7 @@ private:
     bool m_launchHandled = false;
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
+    bool m_startCompleted = false;  ///< the run's start has completed (shown what's new or counted)
     bool m_foregroundWatchArmed = false;
     bool m_exitRuleSuspended = false; ///< a share handed the user to another app
     QMetaObject::Connection m_rearmOnActivation;

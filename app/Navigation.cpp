@@ -330,8 +330,6 @@ void main::onBackKey()
         calendarHandler();
         trackPageview(QStringLiteral("Calendar"));
         m_trackViaCalendar = false;
-    } else if (m_ratePrompt) {
-        rateLater();
     } else if (m_settingsScreen) {
         destroySettingsViewport();
         trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Close settings with backbutton"));
