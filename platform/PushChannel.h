@@ -45,6 +45,8 @@ signals:
     void recoverableError(const QString &reason);
 
 private:
+    /// Drops the registration request on its way, if any, without a report.
+    void dropRegistration();
     QWebSocket *socket();
     void readRegistration(QNetworkReply *reply);
     void connectSocket();
@@ -54,6 +56,7 @@ private:
     QWebSocket *m_socket = nullptr;
     QTimer *m_retry;
     QPointer<QNetworkReply> m_registering;
+    quint64 m_attempt = 0; ///< counts the registration requests, so that a replaced one is silent
     QString m_registrationId;
     QUrl m_channelAddress;
     int m_retryDelayMs = 0;

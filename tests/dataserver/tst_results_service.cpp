@@ -4,6 +4,7 @@
 #include "ResultsData.h"
 #include "ResultsService.h"
 #include "Season.h"
+#include "../SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ QStringList column(const Response &response, const QString &member)
 
 QByteArray sourceFile(const QString &relative)
 {
-    QFile file(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QLatin1Char('/') + relative);
+    QFile file(brisquel::testing::sourceTree() + QLatin1Char('/') + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -90,7 +91,7 @@ QString nestedCondition(int levels)
 
 QString sharedResults()
 {
-    return qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/../shared/data/results");
+    return brisquel::testing::sourceTree() + QStringLiteral("/../shared/data/results");
 }
 
 } // namespace
@@ -111,6 +112,8 @@ private:
 private slots:
     void initTestCase()
     {
+        BRISQUEL_REQUIRE_FIXTURE("dataserver/data/MotoGP/raceData_2015.xml");
+        BRISQUEL_REQUIRE_FIXTURE("dataserver/data/results/circuits.txt");
         QString error;
         QVERIFY2(m_service.open(&error), qPrintable(error));
         QVERIFY2(m_service.storeRows(fixture(), &error), qPrintable(error));

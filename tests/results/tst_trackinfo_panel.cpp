@@ -2,6 +2,7 @@
 // prix gets, the empty forms, and what its taps ask for.
 #include "FieldText.h"
 #include "SceneFixture.h"
+#include "../SourceTree.h"
 
 #include "platform/DownloadQueue.h"
 #include "results/TrackInfoPanel_m.h"
@@ -68,6 +69,7 @@ class TrackInfoPanelTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { BRISQUEL_REQUIRE_FIXTURE("dataserver/data/MotoGP/raceData_2015.xml"); }
     void init() { startWith(); }
 
     // Losail is raced (the clock stands in April 2015): both seasons, every box.
