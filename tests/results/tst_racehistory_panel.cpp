@@ -217,26 +217,22 @@ private slots:
         m_panel->leave();
     }
 
-    void failedListShowsTheEmptyFormOnce()
+    void failedOrEmptyListShowsTheEmptyFormOnce_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("failed") << "/scrapers/=status:404";
+        QTest::newRow("empty") << "/scrapers/=empty";
+    }
+
+    // From the menu: the season list never comes, and no empty list opens in its stead.
+    void failedOrEmptyListShowsTheEmptyFormOnce()
+    {
+        QFETCH(QString, fault);
         QString error;
-        open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString(),
-             {*dataserver::parseFault(QStringLiteral("/scrapers/=status:404"), &error)});
+        open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString(), {*dataserver::parseFault(fault, &error)});
         waitReady(1);
         QVERIFY(m_panel->showsNoHistory());
         QVERIFY(!m_panel->isLoading());
-        QTest::qWait(300);
-        QCOMPARE(m_fixture->dialogs.dialogs().size(), m_dialogsBefore);
-        QCOMPARE(m_ready->size(), 1);
-    }
-
-    void emptyListsShowTheEmptyFormOnce()
-    {
-        QString error;
-        open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString(),
-             {*dataserver::parseFault(QStringLiteral("/scrapers/=empty"), &error)});
-        waitReady(1);
-        QVERIFY(m_panel->showsNoHistory());
         QTest::qWait(300);
         QCOMPARE(m_fixture->dialogs.dialogs().size(), m_dialogsBefore);
         QCOMPARE(m_ready->size(), 1);
