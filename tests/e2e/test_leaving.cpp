@@ -74,7 +74,7 @@ private slots:
         QVERIFY(server.isRunning());
         QTemporaryDir store;
         const Way leaving = ::way(way);
-        QStringList lines{"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss"};
+        QStringList lines{"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss", "dump DUMP"};
         for (int panel : panels) {
             lines << "key menu" << "sleep 700" << QStringLiteral("tap-item button%1").arg(panel) << "sleep 800";
             lines << leaving.leave << "sleep 300" << "dump DUMP" << QStringLiteral("sleep %1").arg(kDelayMs + 1000)
@@ -84,10 +84,11 @@ private slots:
         const AppRun run = runApp(lines, pinnedAppArgs(server, store.path(), kBeforeAustin, QStringLiteral("480x800")),
                                   240000);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-        QCOMPARE(run.dumps.size(), 2 * panels.size());
+        QCOMPARE(run.dumps.size(), 1 + 2 * panels.size());
+        const QJsonObject &home = run.dumps[0];
         for (int i = 0; i < panels.size(); ++i) {
-            const QJsonObject &left = run.dumps[2 * i];
-            const QJsonObject &later = run.dumps[2 * i + 1];
+            const QJsonObject &left = run.dumps[1 + 2 * i];
+            const QJsonObject &later = run.dumps[2 + 2 * i];
             const QByteArray what = QStringLiteral("menu entry %1 left by %2").arg(panels[i]).arg(way).toUtf8();
             QVERIFY2(later["panel"] == left["panel"], what.constData());
             QVERIFY2(later["dialogs"] == left["dialogs"], what.constData());
@@ -96,7 +97,10 @@ private slots:
             for (const QString &name : kStillItems)
                 QVERIFY2(yOf(later, name) == yOf(left, name), (what + " moved " + name.toUtf8()).constData());
         }
-        // The calendar opens on the next race's tile and stays there.
+        // The home screen was scrolled after the back key; the calendar opens on the next race's
+        // tile.
+        if (way == QLatin1String("back key"))
+            QVERIFY(yOf(run.dumps[1], QStringLiteral("upcoming_panel")) < yOf(home, QStringLiteral("upcoming_panel")));
         if (way == QLatin1String("menu entry"))
             QVERIFY(yOf(run.dumps[1], QStringLiteral("tile_1")) < 200);
     }
