@@ -41,6 +41,8 @@ Way way(const QString &name)
         return {{"key back", "drag 240 700 240 400 300"}, {}};
     if (name == QLatin1String("menu entry"))
         return {{"key menu", "sleep 700", "tap-item button4"}, {}};
+    if (name == QLatin1String("calendar tile")) // the calendar on the way, left by a tile
+        return {{"key menu", "sleep 700", "tap-item button4", "sleep 700", "tap-item tile_1"}, {}};
     if (name == QLatin1String("settings screen"))
         return {{"key menu", "sleep 700", "tap-item button10"}, {"key back", "wait finishedLoading 30000", "wait idle 30000"}};
     return {{"key menu", "sleep 700", "tap-item button12"}, {}}; // the exit
@@ -62,6 +64,7 @@ private slots:
         QTest::addColumn<QList<int>>("panels");
         QTest::newRow("back key") << "back key" << kPanels;
         QTest::newRow("menu entry") << "menu entry" << kPanels;
+        QTest::newRow("calendar tile") << "calendar tile" << kPanels;
         QTest::newRow("settings screen") << "settings screen" << kPanels;
         QTest::newRow("exit") << "exit" << QList<int>{6}; // the run ends there
     }
