@@ -292,11 +292,15 @@ void main::loadComplete()
 
     if (passesCompletionCheck(dayForecast)) {
         m_loading->hide();
-        if (loadLocalItem(QStringLiteral("latestVersion")).toText() != QLatin1String(BRISQUEL_VERSION)) {
-            showChangesPopup();
-            saveLocalItem(QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral(BRISQUEL_VERSION)));
-        } else {
-            rateCounter();
+        // The set-up runs again after the settings screen: only the run's start counts.
+        if (!m_startCompleted) {
+            m_startCompleted = true;
+            if (loadLocalItem(QStringLiteral("latestVersion")).toText() != QLatin1String(BRISQUEL_VERSION)) {
+                showChangesPopup();
+                saveLocalItem(QStringLiteral("latestVersion"), StoreValue::text(QStringLiteral(BRISQUEL_VERSION)));
+            } else {
+                rateCounter();
+            }
         }
     } else {
         sharedErrorHandler(QStringLiteral("loadComplete"));

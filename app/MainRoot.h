@@ -259,6 +259,7 @@ private:
     bool m_uploadFailureTold = false; ///< until an upload is saved again
 
     bool m_mainScreenBuilt = false; ///< the completion step has built the main viewport
+    bool m_startCompleted = false;  ///< the run's start has completed (shown what's new or counted)
     bool m_foregroundWatchArmed = false;
     bool m_exitRuleSuspended = false; ///< a share handed the user to another app
     QMetaObject::Connection m_rearmOnActivation;

@@ -2,6 +2,7 @@
 
 #include "app/ViewportRules.h"
 #include "app/base/AppRoot.h"
+#include "app/base/Panel.h"
 #include "app/base/TextStyles.h"
 #include "platform/Tween.h"
 
@@ -79,6 +80,8 @@ MainViewport::~MainViewport()
 
 void MainViewport::place(QGraphicsItem *panel, qreal x)
 {
+    if (auto *owner = qobject_cast<Panel *>(panel->toGraphicsObject()))
+        owner->enter();
     panel->setParentItem(m_contentArea);
     panel->setPos(x, 0);
 }
@@ -87,9 +90,20 @@ void MainViewport::clear()
 {
     const auto children = m_contentArea->childItems();
     for (QGraphicsItem *child : children) {
+        if (auto *panel = qobject_cast<Panel *>(child->toGraphicsObject()))
+            panel->leave();
         child->setParentItem(nullptr);
         if (child->scene())
             child->scene()->removeItem(child);
+    }
+}
+
+void MainViewport::leavePanels()
+{
+    const auto children = m_contentArea->childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *panel = qobject_cast<Panel *>(child->toGraphicsObject()))
+            panel->leave();
     }
 }
 

@@ -14,6 +14,9 @@ class AppRoot;
 ///
 /// The content area never owns the panels placed in it: clear() only takes them out of the
 /// scene, so the kept panels (home, calendar) survive, and whoever built a panel deletes it.
+/// It is the one place where panels come and go: clear() makes every panel it takes out leave
+/// (its downloads, timers, tweens and dialogs stop, and it changes nothing from then on), and
+/// place() makes a kept panel live again.
 class MainViewport : public ScrollViewport {
     Q_OBJECT
 public:
@@ -32,10 +35,13 @@ public:
 
     /// The content area "_contentContainer".
     QGraphicsObject *contentArea() const { return m_contentArea; }
-    /// Puts a panel into the content area at (x, 0).
+    /// Puts a panel into the content area at (x, 0); a panel that had left is live again.
     void place(QGraphicsItem *panel, qreal x);
-    /// Takes every child out of the content area and out of the scene, without deleting any.
+    /// Takes every child out of the content area and out of the scene, without deleting any; the
+    /// panels among them leave.
     void clear();
+    /// The panels in the content area leave but stay in view (the run has ended).
+    void leavePanels();
     /// Whether `panel` is in the content area now.
     bool shows(const QGraphicsItem *panel) const;
     /// The panel in the content area (the first one placed); null when it is empty.

@@ -130,7 +130,9 @@ void main::setTrackInfo(int raceIndex)
         refreshView();
         dispatchStageEvent(QStringLiteral("trackInfoReady"));
     });
-    connect(m_trackinfopanel, &TrackInfoPanel_m::historyRequest, this, &main::historyRequest, Qt::QueuedConnection);
+    connect(m_trackinfopanel, &TrackInfoPanel_m::historyRequest, this,
+            m_trackinfopanel->whileLive([this](const ButtonHelperEvent &event) { historyRequest(event); }),
+            Qt::QueuedConnection);
     connect(m_trackinfopanel, &TrackInfoPanel_m::calendarExportRequested, this,
             [this, shown = m_previousTrackInfo] { exportWeekendCalendar(m_appData.weekend(shown)); });
     m_mainViewport->place(m_trackinfopanel, 4);
@@ -213,9 +215,8 @@ void main::radarhandler()
 
 void main::teamStreamHandler()
 {
-    if (m_teamStream)
-        m_teamStream->killteamStream(); // a second opening starts afresh
-    m_mainViewport->clear();
+    disconnect(m_streamScroll);
+    m_mainViewport->clear(); // a second opening starts afresh
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, false, false);
     m_lastTeamStream = std::make_unique<teamStream>(
             *this, dataServerBase().resolved(QUrl(QStringLiteral("twitter/MototeamStream.php"))));
@@ -248,7 +249,7 @@ void main::killTeamStream()
 {
     if (!m_teamStream)
         return;
-    m_teamStream->killteamStream();
+    m_teamStream->leave();
     disconnect(m_streamScroll);
     m_teamStream = nullptr;
     trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Return to home"));
@@ -258,23 +259,11 @@ void main::killOpenPanels()
 {
     if (zoomOpen())
         closeZoom();
-    if (m_newRadar)
-        m_newRadar->killRadar();
-    if (m_news)
-        m_news->killNewsPanel();
-    if (m_raceHistory) {
-        disconnect(m_raceHistory, &RaceHistory_m::HistoryReady, this, nullptr);
-        m_raceHistory->killHistory();
-    }
-    if (m_weatherHistoryPanel)
-        disconnect(m_weatherHistoryPanel, &weatherHistory_m::HistoryReady, this, nullptr);
-    if (m_trackinfopanel)
-        m_trackinfopanel->kill();
     if (m_viaCalendarPanel)
         killCalendarPanel();
     if (m_teamStream)
         killTeamStream();
-    m_mainViewport->clear();
+    m_mainViewport->clear(); // the panels shown leave: their work stops
     m_lastTeamStream.reset(); // no longer on screen
 }
 
@@ -285,7 +274,7 @@ void main::buttonClick(int menuNumber)
     const std::optional<MenuEntry> entry = menuEntry(menuNumber);
     if (!entry)
         return;
-    if (menuNumber != 11) // the stream leaves the other panels' work running until the next close-all
+    if (menuNumber != 11) // the stream's opening clears the content area itself
         killOpenPanels();
     // Recorded first: the exit entry ends the run.
     trackPageview(entry->pageView);
@@ -341,8 +330,6 @@ void main::onBackKey()
         calendarHandler();
         trackPageview(QStringLiteral("Calendar"));
         m_trackViaCalendar = false;
-    } else if (m_ratePrompt) {
-        rateLater();
     } else if (m_settingsScreen) {
         destroySettingsViewport();
         trackEvent(categoryName(), QStringLiteral("Button"), QStringLiteral("Close settings with backbutton"));
@@ -397,6 +384,10 @@ void main::handleDeactivate()
         return;
     m_exited = true;
     qInfo() << "leaving: the app never runs in the background";
+    // Under automation the last screen stays in view; nothing of it works on.
+    m_mainViewport->leavePanels();
+    if (m_settingsScreen)
+        m_settingsScreen->leave();
     if (!m_keepProcessOnExit)
         stage()->exitNow(0);
 }

@@ -81,6 +81,7 @@ void main::destroySettingsViewport()
         return; // closed already: a second close in quick succession applies nothing twice
     SettingsScreen *screen = m_settingsScreen;
     m_settingsScreen = nullptr;
+    screen->leave();
     screen->hide();
     screen->deleteLater(); // the exit button that asked for this is still handling its touch
     m_loading->setText(_(QStringLiteral("Applying settings")));

@@ -21,8 +21,6 @@ namespace brisquel {
 
 namespace {
 
-// Above the main screen and the menu, below the loading screen and the dialogs.
-constexpr qreal kRatePromptZ = 50;
 constexpr qreal kShareOverlayZ = 60;
 constexpr qreal kRatePromptY = 200;
 
@@ -152,10 +150,13 @@ void main::showRateme()
 {
     if (m_ratePrompt)
         return;
-    m_ratePrompt = new RatePrompt;
-    m_ratePrompt->setZValue(kRatePromptZ);
+    // A modal layer like the dialogs': above everything, taking every touch and the device keys.
+    auto *cover = new ModalCover(QSizeF(stageWidth(), stageHeight()));
+    cover->setZValue(Stage::kModalZ);
+    connect(cover, &ModalCover::backPressed, this, &main::rateLater);
+    m_ratePrompt = new RatePrompt(cover);
     m_ratePrompt->setPos((stageWidth() - RatePrompt::kWidthPx) / 2, kRatePromptY);
-    scene()->addItem(m_ratePrompt);
+    scene()->addItem(cover);
     connect(m_ratePrompt, &RatePrompt::rateNow, this, &main::rateNow);
     connect(m_ratePrompt, &RatePrompt::rateLater, this, &main::rateLater);
     connect(m_ratePrompt, &RatePrompt::rateNot, this, &main::rateNot);
@@ -188,7 +189,7 @@ void main::rateNot()
 void main::removeRatePrompt()
 {
     if (m_ratePrompt)
-        m_ratePrompt->deleteLater(); // its button's tap may still be on the stack
+        m_ratePrompt->parentObject()->deleteLater(); // the cover; a button's tap may still be on the stack
     m_ratePrompt = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "schedule/ui/gpHeader.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace brisquel {
@@ -46,6 +47,33 @@ RatePrompt::RatePrompt(QGraphicsItem *parent) : QGraphicsObject(parent)
                      [this] { emit rateLater(); }, this);
     addPromptButton(QStringLiteral("rateYes_btn"), QStringLiteral("Rate now"), QRectF(2 * w, y, w, kButtonHeightPx),
                      [this] { emit rateNow(); }, this);
+}
+
+ModalCover::ModalCover(const QSizeF &stage) : m_size(stage)
+{
+    setObjectName(QStringLiteral("modalCover"));
+}
+
+QRectF ModalCover::boundingRect() const
+{
+    return {QPointF(0, 0), m_size};
+}
+
+void ModalCover::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->fillRect(boundingRect(), QColor(0, 0, 0, 153));
+}
+
+void ModalCover::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept(); // a touch beside the prompt goes nowhere
+}
+
+void ModalCover::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Back)
+        emit backPressed();
+    event->accept();
 }
 
 QRectF RatePrompt::boundingRect() const

@@ -25,6 +25,28 @@ signals:
     void rateNot();
 };
 
+/// A modal layer over the whole stage: it dims what lies beneath and takes every touch that
+/// misses its children; of the device keys, the back key is `backPressed` and the menu key does
+/// nothing.
+class ModalCover : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit ModalCover(const QSizeF &stage);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
+
+signals:
+    void backPressed();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QSizeF m_size;
+};
+
 /// The share overlay `screenshot_overlay`: the app's name and logo on a band near the bottom of
 /// the screen, drawn into the shared screenshot.
 class ShareOverlay : public QGraphicsObject {

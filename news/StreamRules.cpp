@@ -125,9 +125,39 @@ QString rowText(const QString &text)
     return undoBackslashEscapes(t);
 }
 
+/// The value of a hexadecimal digit, -1 for any other character.
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QString decodeUrlEscapes(const QString &text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const int high = in.at(i) == '%' && i + 2 < in.size() ? hexValue(in.at(i + 1)) : -1;
+        const int low = high >= 0 ? hexValue(in.at(i + 2)) : -1;
+        if (low < 0) {
+            out += in.at(i);
+            continue;
+        }
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return QString::fromUtf8(out);
+}
+
 QString sharedMessageText(const QString &text)
 {
-    return undoBackslashEscapes(QUrl::fromPercentEncoding(text.toUtf8()));
+    return undoBackslashEscapes(decodeUrlEscapes(text));
 }
 
 QString biggerPicture(const QString &profileImg)

@@ -47,6 +47,9 @@ QString timeAgoText(qint64 elapsedMs);
 QString undoBackslashEscapes(const QString &text);
 /// The row's text: line feeds and carriage returns removed, backslash escapes undone.
 QString rowText(const QString &text);
+/// `text` with its URL escapes (a "%" and two hexadecimal digits, UTF-8 bytes) decoded; any other
+/// "%" stays as it is.
+QString decodeUrlEscapes(const QString &text);
 /// The text a message share passes on: URL escapes (%xx) decoded, backslash escapes undone.
 QString sharedMessageText(const QString &text);
 /// The sender's picture as loaded: every "normal" of the address replaced by "bigger".

@@ -161,7 +161,7 @@ private:
 };
 
 newsPanel::newsPanel(AppRoot &root, const QString &newsURL, int stageWidth, bool smallScreen, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_width(stageWidth), m_smallScreen(smallScreen),
+    : Panel(parent), m_root(root), m_width(stageWidth), m_smallScreen(smallScreen),
       m_requestAddress(newsRequestAddress(newsURL, QRandomGenerator::global()->generateDouble())),
       m_feed(new DownloadQueue(QStringLiteral("News"), this)),
       m_pictures(new DownloadQueue(QStringLiteral("News pictures"), this)),
@@ -192,10 +192,8 @@ newsPanel::newsPanel(AppRoot &root, const QString &newsURL, int stageWidth, bool
 
 newsPanel::~newsPanel() = default;
 
-void newsPanel::killNewsPanel()
+void newsPanel::leaving()
 {
-    m_feed->empty();
-    m_pictures->empty();
     m_items.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "news/NewsFeedRules.h"
 
 #include <QGraphicsObject>
@@ -16,7 +17,7 @@ class ShiftLoadbar;
 /// headline, extract and thumbnail; a tap on a tile opens the article in the in-app browser.
 /// It starts loading at once and builds the first page when the feed has arrived; Next and
 /// Previous page through the same document without downloading again.
-class newsPanel : public QGraphicsObject {
+class newsPanel : public Panel {
     Q_OBJECT
 public:
     static constexpr int kTileWidthPx = 474;
@@ -29,8 +30,6 @@ public:
               QGraphicsItem *parent = nullptr);
     ~newsPanel() override;
 
-    /// Stops the downloads and discards what they brought; safe to call again.
-    void killNewsPanel();
     /// Reads a downloaded feed document and builds its first page; a document that is no RSS
     /// leaves the panel empty.
     void showFeed(const QByteArray &document);
@@ -55,6 +54,10 @@ public:
 signals:
     /// The content changed height; `toTop`: a new page, to be shown from its top.
     void contentResized(bool toTop);
+
+protected:
+    /// Forgets the feed's items, so that a late thumbnail finds no tile.
+    void leaving() override;
 
 private:
     class Tile;

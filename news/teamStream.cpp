@@ -253,7 +253,7 @@ private:
 };
 
 teamStream::teamStream(AppRoot &root, const QUrl &serviceAddress, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_service(serviceAddress),
+    : Panel(parent), m_root(root), m_service(serviceAddress),
       m_queue(new DownloadQueue(QStringLiteral("teamStream"), this)),
       m_pictures(new DownloadQueue(QStringLiteral("teamStreamPictures"), this))
 {
@@ -278,7 +278,7 @@ QVariant teamStream::itemChange(GraphicsItemChange change, const QVariant &value
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         QTimer::singleShot(0, this, &teamStream::start); // once placed, not while being placed
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 QRectF teamStream::boundingRect() const
@@ -306,7 +306,7 @@ bool teamStream::timerRunning() const
 
 void teamStream::start()
 {
-    if (m_started || m_killed || !scene())
+    if (m_started || !live() || !scene())
         return;
     m_started = true;
     m_titles = {m_root._(QStringLiteral("View image")), m_root._(QStringLiteral("Visit link")),
@@ -334,13 +334,8 @@ void teamStream::start()
 
 void teamStream::request(const QString &kind, const QString &query)
 {
-    // One request at a time: whatever was under way is dropped, and its flag with it, so the
-    // next tick or scroll may ask again.
-    if (m_queue->isRunning()) {
-        m_alreadyLoadingNew = false;
-        m_alreadyLoadingOld = false;
-    }
-    m_queue->empty();
+    // At most one request of each kind: the callers ask only while their flag is down, and an
+    // item of the same name replaces the last answer of its kind.
     QUrl address = m_service;
     address.setQuery(query);
     m_queue->append(kind, address, DownloadQueue::Kind::Text);
@@ -379,10 +374,12 @@ void teamStream::onFailure(const QString &kind)
 void teamStream::applyNewer(const QList<StreamMessage> &messages)
 {
     m_timeLoaded = m_root.now();
-    for (const StreamMessage &m : messages) {
-        m_window.store(m);
-        add(m.id, StreamWindow::End::Top);
-    }
+    applying([&] {
+        for (const StreamMessage &m : messages) {
+            m_window.store(m);
+            add(m.id, StreamWindow::End::Top);
+        }
+    });
     emit tweetsLoaded();
     showIndicator(false);
     m_alreadyLoadingNew = false;
@@ -395,15 +392,24 @@ void teamStream::applyOlder(const QByteArray &body)
     if (body == "[]")
         m_oldestTweetLoaded = true;
     if (!m_oldestTweetLoaded && messages) {
-        for (const StreamMessage &m : *messages) {
-            m_window.store(m);
-            add(m.id, StreamWindow::End::Bottom);
-        }
+        applying([&] {
+            for (const StreamMessage &m : *messages) {
+                m_window.store(m);
+                add(m.id, StreamWindow::End::Bottom);
+            }
+        });
     }
     emit tweetsLoaded();
     showIndicator(false);
     m_alreadyLoadingOld = false;
     refreshTimeTexts();
+}
+
+void teamStream::applying(const std::function<void()> &apply)
+{
+    m_applying = true;
+    apply();
+    m_applying = false;
 }
 
 void teamStream::add(qint64 id, StreamWindow::End end)
@@ -455,7 +461,7 @@ void teamStream::refresh()
 {
     refreshTimeTexts();
     const std::optional<qint64> newest = m_window.newestRow();
-    if (!newest || m_killed)
+    if (!newest || !live())
         return;
     for (qint64 i = *newest + 1; i <= *newest + 4; ++i) {
         if (m_window.isCached(i)) {
@@ -480,7 +486,7 @@ void teamStream::loadOlder()
         return;
     }
     const std::optional<qint64> oldest = m_window.oldestRow();
-    if (!oldest || m_killed)
+    if (!oldest || !live())
         return;
     for (qint64 i = *oldest - 1; i >= *oldest - 4; --i) {
         if (i == 1) {
@@ -502,7 +508,8 @@ void teamStream::scrolling(double percent)
 {
     const double previous = m_previousPercent;
     m_previousPercent = percent;
-    if (m_window.rows().size() < StreamWindow::kMaxRows || m_killed)
+    // While an answer's rows go in, each of them moves the content: the reader has not scrolled.
+    if (m_window.rows().size() < StreamWindow::kMaxRows || !live() || m_applying)
         return;
     if (previous < percent) {
         if (percent > 70 && timerRunning()) {
@@ -617,15 +624,10 @@ void teamStream::placePicture(const QString &address)
     }
 }
 
-void teamStream::killteamStream()
+void teamStream::leaving()
 {
-    if (m_killed)
-        return;
-    m_killed = true;
     delete m_timer;
     m_timer = nullptr;
-    m_queue->cancel();
-    m_pictures->cancel();
     delete m_indicator;
     emit killPanel();
 }

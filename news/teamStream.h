@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "news/StreamWindow.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QTimer;
 
@@ -25,7 +28,7 @@ class ShiftLoadbar;
 ///
 /// The panel starts when it is first placed on a scene. It asks for the outside through
 /// signals: the root opens addresses in the in-app browser and shares texts.
-class teamStream : public QGraphicsObject {
+class teamStream : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kRowPitchPx = 87;
@@ -48,9 +51,6 @@ public:
     /// The reader's scroll position in percent of the scrollable range (0 = top).
     void scrolling(double percent);
     void closeTweetOptions();
-    /// Stops the refresh and every download and removes the loading indicator; safe to call again.
-    void killteamStream();
-
     void refresh();
     void loadOlder();
     /// Applies the answer to an "init", "stream" or "backwards" request.
@@ -88,6 +88,8 @@ signals:
     void shiftContent(qreal dy);
 
 protected:
+    /// Ends the refresh timer and removes the loading indicator, which lives on the scene.
+    void leaving() override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
@@ -97,6 +99,8 @@ private:
     void onFailure(const QString &kind);
     void applyNewer(const QList<StreamMessage> &messages);
     void applyOlder(const QByteArray &body);
+    /// Runs `apply`, which puts an answer's messages in, with the scroll rules paused.
+    void applying(const std::function<void()> &apply);
     void add(qint64 id, StreamWindow::End end);
     void placeRows(StreamWindow::End end);
     void refreshTimeTexts();
@@ -123,9 +127,9 @@ private:
     bool m_autoScroll = true;
     bool m_alreadyLoadingNew = false;
     bool m_alreadyLoadingOld = false;
+    bool m_applying = false; ///< an answer's messages are going into the window
     bool m_oldestTweetLoaded = false;
     bool m_started = false;
-    bool m_killed = false;
 };
 
 } // namespace brisquel

@@ -152,6 +152,18 @@ bool NativeDialogs::cancel()
     return true;
 }
 
+void NativeDialogs::closeDialog(int id)
+{
+    const auto it = std::find_if(m_dialogs.begin(), m_dialogs.end(),
+                                 [id](const DialogRecord &r) { return r.id == id && r.open; });
+    if (it == m_dialogs.end())
+        return;
+    it->open = false;
+    m_handlers.remove(id);
+    dismiss(id);
+    emit dialogClosed(id);
+}
+
 void NativeDialogs::close(DialogRecord &record, int button)
 {
     const int id = record.id;

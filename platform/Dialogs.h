@@ -53,6 +53,8 @@ public:
     bool pick(int itemIndex);
     bool pressButton(int buttonIndex);
     bool cancel();
+    /// Closes dialog `id` if it is open, without an answer: its handlers are not called.
+    void closeDialog(int id);
 
 signals:
     void dialogShown(int id);

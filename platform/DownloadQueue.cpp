@@ -217,6 +217,12 @@ void DownloadQueue::cancel()
     m_completionPending = false;
 }
 
+void DownloadQueue::resume()
+{
+    if (!m_running && std::any_of(m_items.cbegin(), m_items.cend(), [](const Item *i) { return !i->finished(); }))
+        start();
+}
+
 void DownloadQueue::empty()
 {
     cancel();

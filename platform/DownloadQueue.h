@@ -61,6 +61,9 @@ public:
     void start();
     /// Aborts every running item; no further signals for them.
     void cancel();
+    /// Starts again what cancel() stopped: the items that were under way are fetched anew.
+    /// Nothing happens when every item has ended.
+    void resume();
     /// cancel() and forget every item and its content.
     void empty();
 

@@ -284,14 +284,12 @@ void PoCatalogue::load(const QString &code, const QString &domain)
             emit ioError(code, path + QStringLiteral(": malformed catalogue"));
             return;
         }
-        // A catalogue cut short parses, but would leave part of the screen in English.
+        // A text without an entry (missing, fuzzy or empty) is shown in English; the others stay
+        // translated.
         const QStringList missing = untranslatedReferenceTexts(code, domain, entries);
-        if (!missing.isEmpty()) {
-            qWarning().noquote() << "catalogue: malformed" << path << "- lacks" << missing.size()
-                                 << "texts of the English catalogue, such as" << missing.first();
-            emit ioError(code, path + QStringLiteral(": malformed catalogue (incomplete)"));
-            return;
-        }
+        if (!missing.isEmpty())
+            qWarning().noquote() << "catalogue:" << path << "lacks" << missing.size()
+                                 << "texts of the English catalogue, shown in English, such as" << missing.first();
         m_entries = std::move(entries);
         m_code = code;
         m_loaded = true;

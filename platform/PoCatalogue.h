@@ -8,7 +8,9 @@
 namespace brisquel {
 
 /// Reader of GNU gettext PO catalogues. Loading is asynchronous (the result arrives on the event
-/// loop as one of the three signals); lookups are synchronous and fall back to the msgid.
+/// loop as one of the three signals); lookups are synchronous and fall back to the msgid. A
+/// catalogue that reads loads even when it lacks texts of the English one (logged): only those
+/// texts are shown in English.
 class PoCatalogue : public QObject {
     Q_OBJECT
 public:

@@ -35,8 +35,18 @@ PushChannel::~PushChannel()
 {
     if (m_socket)
         m_socket->disconnect(this);
-    if (m_registering)
-        m_registering->abort();
+    dropRegistration();
+}
+
+void PushChannel::dropRegistration()
+{
+    // Disconnected first: a dropped request reports nothing.
+    if (QNetworkReply *reply = m_registering.data()) {
+        m_registering = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 PlainWebSocket *PushChannel::socket()
@@ -57,11 +67,18 @@ PlainWebSocket *PushChannel::socket()
 void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, const QString &sender,
                                  const QString &knownId)
 {
-    if (QNetworkReply *replaced = m_registering) {
-        m_registering = nullptr; // so that its end reads as replaced, not as a failure
-        replaced->abort();
-    }
+    dropRegistration();
+    const quint64 attempt = ++m_attempt;
     QUrl address = serviceBase.resolved(QUrl(QStringLiteral("push/register")));
+    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        // Never handed to the network layer, whose replies for other schemes fail twice when
+        // dropped before they start. Reported from the event loop like any failure.
+        QTimer::singleShot(0, this, [this, address, attempt] {
+            if (attempt == m_attempt) // else replaced by a newer request
+                emit registrationFailed(QStringLiteral("not a web address: ") + address.toString());
+        });
+        return;
+    }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("app"), appId);
     query.addQueryItem(QStringLiteral("sender"), sender);
@@ -78,9 +95,7 @@ void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, 
     const auto giveUp = [this, reply](const QString &reason) {
         if (reply != m_registering)
             return;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+        dropRegistration();
         emit registrationFailed(reason);
     };
     const auto checkLength = [reply, giveUp] {
@@ -98,8 +113,7 @@ void PushChannel::registerDevice(const QUrl &serviceBase, const QString &appId, 
 void PushChannel::readRegistration(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::OperationCanceledError && reply != m_registering)
-        return; // replaced by a newer request
+    m_registering = nullptr;
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QString id = answer.value(QStringLiteral("registrationId")).toString();
     const QUrl channel(answer.value(QStringLiteral("channel")).toString());

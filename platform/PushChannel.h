@@ -48,6 +48,8 @@ signals:
     void recoverableError(const QString &reason);
 
 private:
+    /// Drops the registration request on its way, if any, without a report.
+    void dropRegistration();
     PlainWebSocket *socket();
     void readRegistration(QNetworkReply *reply);
     void connectSocket();
@@ -57,6 +59,7 @@ private:
     PlainWebSocket *m_socket = nullptr;
     QTimer *m_retry;
     QPointer<QNetworkReply> m_registering;
+    quint64 m_attempt = 0; ///< counts the registration requests, so that a replaced one is silent
     QString m_registrationId;
     QUrl m_channelAddress;
     int m_retryDelayMs = 0;

@@ -48,7 +48,7 @@ const QString kHistoryItem = QStringLiteral("historyData");
 
 RaceHistory_m::RaceHistory_m(AppRoot &root, NativeDialogs &dialogs, int stageWidth, const QString &track,
                              const QString &session, const QString &season, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track)
+    : Panel(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track)
 {
     setObjectName(QStringLiteral("RaceHistory_m"));
     if (!track.isEmpty() && !season.isEmpty()) {
@@ -63,7 +63,7 @@ QVariant RaceHistory_m::itemChange(GraphicsItemChange change, const QVariant &va
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         start();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 void RaceHistory_m::start()
@@ -71,21 +71,24 @@ void RaceHistory_m::start()
     m_started = true;
     m_lists = new DownloadQueue(QStringLiteral("raceHistoryLists"), this);
     m_result = new DownloadQueue(QStringLiteral("raceHistoryResult"), this);
-    for (DownloadQueue *queue : {m_lists, m_result}) {
+    for (DownloadQueue *queue : {m_lists, m_result})
         queue->setMaxConnections(1);
-        connect(queue, &DownloadQueue::itemFailed, this, [this](const QString &name, const QString &reason) {
-            qWarning().noquote() << "race history:" << name << reason;
-            if (name == kHistoryItem)
-                classificationArrived(false);
-        });
-    }
+    // A failed list reads as an empty one, a failed classification as one without rows.
+    connect(m_lists, &DownloadQueue::itemFailed, this, [this](const QString &name, const QString &reason) {
+        qWarning().noquote() << "race history:" << name << reason;
+        listArrived(name);
+    });
+    connect(m_result, &DownloadQueue::itemFailed, this, [this](const QString &name, const QString &reason) {
+        qWarning().noquote() << "race history:" << name << reason;
+        classificationArrived(false);
+    });
     connect(m_lists, &DownloadQueue::itemCompleted, this, &RaceHistory_m::listArrived);
     connect(m_result, &DownloadQueue::itemCompleted, this, [this] { classificationArrived(true); });
 
     if (!m_track.isEmpty() && !m_season.isEmpty()) {
-        requestClassification(RaceHistoryData::openingClassification(m_classCode, m_season, m_track, m_session));
-        m_holdSessions = true;
-        requestList(kSessionsItem, RaceHistoryData::sessions(m_classCode, m_track, m_season));
+        m_openingSession = true;
+        requestCurrentClassification();
+        requestSessions(OnSessions::Keep);
     } else if (m_track.isEmpty()) {
         m_openCircuitsOnArrival = true;
         requestList(kCircuitsItem, RaceHistoryData::circuits(m_classCode));
@@ -93,39 +96,51 @@ void RaceHistory_m::start()
         m_takeNewest = true;
         requestList(kSeasonsItem, RaceHistoryData::seasons(m_classCode, m_track));
     }
-    showLoadbar();
-}
-
-void RaceHistory_m::killHistory()
-{
-    for (DownloadQueue *queue : {m_lists, m_result}) {
-        if (queue)
-            queue->empty();
-    }
 }
 
 void RaceHistory_m::requestList(const QString &name, const DatasetRequest &request, bool emptyFirst)
 {
-    if (emptyFirst)
+    if (emptyFirst) {
         m_lists->empty();
+        m_listsOnTheWay.clear();
+    }
+    m_listsOnTheWay.append(name);
     m_lists->append(name, datasetUrl(m_root.dataServerBase(), request));
     m_lists->start();
+    updateLoadbar();
+}
+
+void RaceHistory_m::requestSessions(OnSessions then)
+{
+    m_onSessions = then;
+    requestList(kSessionsItem, RaceHistoryData::sessions(m_classCode, m_track, m_season));
 }
 
 void RaceHistory_m::requestClassification(const DatasetRequest &request)
 {
     m_result->empty();
+    m_asked = {m_track, m_season, m_session, m_classCode};
+    m_tableOnTheWay = true;
     m_result->append(kHistoryItem, datasetUrl(m_root.dataServerBase(), request));
     m_result->start();
+    updateLoadbar();
+}
+
+void RaceHistory_m::requestCurrentClassification()
+{
+    requestClassification(m_openingSession
+                              ? RaceHistoryData::openingClassification(m_classCode, m_season, m_track, m_session)
+                              : RaceHistoryData::classification(m_classCode, m_season, m_track, m_session));
 }
 
 void RaceHistory_m::listArrived(const QString &name)
 {
+    m_listsOnTheWay.removeAll(name);
+    updateLoadbar();
     const QStringList values = readValues(m_lists->content(name));
     if (name == kCircuitsItem) {
-        removeLoadbar();
         m_circuits = values;
-        m_circuitsLoaded = true;
+        m_circuitsLoaded = !values.isEmpty();
         if (m_openCircuitsOnArrival) {
             m_openCircuitsOnArrival = false;
             openCircuitList();
@@ -139,7 +154,6 @@ void RaceHistory_m::listArrived(const QString &name)
 
 void RaceHistory_m::seasonsArrived(const QStringList &values)
 {
-    removeLoadbar();
     m_seasons = newestFirst(values);
     if (!m_takeNewest) {
         openSeasonList();
@@ -152,78 +166,92 @@ void RaceHistory_m::seasonsArrived(const QStringList &values)
     }
     m_season = m_seasons.first();
     clearTable();
-    showLoadbar();
-    requestList(kSessionsItem, RaceHistoryData::sessions(m_classCode, m_track, m_season));
+    requestSessions(OnSessions::Act);
 }
 
 void RaceHistory_m::sessionsArrived(const QStringList &values)
 {
     m_sessions = values;
-    if (m_holdSessions) {
-        m_holdSessions = false;
+    if (m_onSessions == OnSessions::Keep)
         return;
-    }
-    if (m_session.isEmpty()) {
-        removeLoadbar();
+    if (m_session.isEmpty())
         openSessionList();
-    } else {
-        requestClassification(RaceHistoryData::classification(m_classCode, m_season, m_track, m_session));
-    }
+    else
+        requestCurrentClassification();
 }
 
 void RaceHistory_m::classificationArrived(bool ok)
 {
-    removeLoadbar();
+    m_tableOnTheWay = false;
+    updateLoadbar();
     const QList<ResultRow> rows = ok ? readRows(m_result->content(kHistoryItem)) : QList<ResultRow>();
     if (rows.isEmpty())
         noHistoryData();
     else
-        showTable(rows);
+        showTable(rows, m_asked);
     emit HistoryReady();
 }
 
+// A new circuit or season makes the classification on its way stale: it is dropped.
 void RaceHistory_m::openCircuitList()
 {
-    chooseOne(m_dialogs, this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, [this](int index) {
+    if (m_circuits.isEmpty()) {
+        noHistoryData();
+        return;
+    }
+    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, [this](int index) {
         if (index >= 0)
             m_track = m_circuits.value(index);
         m_takeNewest = false;
+        m_openingSession = false;
+        m_result->empty();
+        m_tableOnTheWay = false;
         requestList(kSeasonsItem, RaceHistoryData::seasons(m_classCode, m_track));
     });
 }
 
 void RaceHistory_m::openSeasonList()
 {
-    chooseOne(m_dialogs, this, m_track, m_seasons, [this](int index) {
+    if (m_seasons.isEmpty()) {
+        noHistoryData();
+        return;
+    }
+    chooseOne(m_dialogs, *this, m_track, m_seasons, [this](int index) {
         if (index >= 0)
             m_season = m_seasons.value(index);
+        m_openingSession = false;
         clearTable();
-        showLoadbar();
-        requestList(kSessionsItem, RaceHistoryData::sessions(m_classCode, m_track, m_season));
+        m_result->empty();
+        m_tableOnTheWay = false;
+        requestSessions(OnSessions::Act);
     });
 }
 
 void RaceHistory_m::openSessionList()
 {
-    chooseOne(m_dialogs, this, m_track + QStringLiteral(" - ") + m_season, m_sessions, [this](int index) {
-        if (index >= 0)
+    if (m_sessions.isEmpty()) {
+        if (!m_listsOnTheWay.contains(kSessionsItem)) // a tap before the list came does nothing
+            noHistoryData();
+        return;
+    }
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, m_sessions, [this](int index) {
+        if (index >= 0) {
             m_session = m_sessions.value(index);
+            m_openingSession = false;
+        }
         clearTable();
-        showLoadbar();
-        requestClassification(RaceHistoryData::classification(m_classCode, m_season, m_track, m_session));
+        requestCurrentClassification();
     });
 }
 
 void RaceHistory_m::openClassList()
 {
-    chooseOne(m_dialogs, this, m_track + QStringLiteral(" - ") + m_season, classNames(), [this](int index) {
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, classNames(), [this](int index) {
         if (index >= 0)
             m_classCode = classCodes().value(index);
         clearTable();
-        showLoadbar();
-        requestClassification(RaceHistoryData::classification(m_classCode, m_season, m_track, m_session));
-        m_holdSessions = true;
-        requestList(kSessionsItem, RaceHistoryData::sessions(m_classCode, m_track, m_season));
+        requestCurrentClassification();
+        requestSessions(OnSessions::Keep);
     });
 }
 
@@ -239,20 +267,19 @@ void RaceHistory_m::buttonTapped(const QString &name)
             return;
         }
         clearTable();
-        showLoadbar();
         m_openCircuitsOnArrival = true;
         requestList(kCircuitsItem, RaceHistoryData::circuits(m_classCode), false);
     }
 }
 
-void RaceHistory_m::placeButtons()
+void RaceHistory_m::placeButtons(const QString &classCode)
 {
     qDeleteAll(m_buttons);
     m_buttons.clear();
     const auto tapped = [this](const char *name) { return [this, name] { buttonTapped(QLatin1String(name)); }; };
     auto *classButton = new TapBar(QStringLiteral("classButton"), QRectF(0, kClassButtonY, kWidthPx, kButtonHeightPx),
                                    kButtonTap, tapped("classButton"), this);
-    classTitle(m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), m_classCode, kWidthPx, classButton)
+    classTitle(m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), classCode, kWidthPx, classButton)
         ->setPos(0, kClassButtonY + 10);
     m_buttons.append(classButton);
     const struct {
@@ -271,23 +298,23 @@ void RaceHistory_m::placeButtons()
     }
 }
 
-void RaceHistory_m::setLabels()
+void RaceHistory_m::setLabels(const Choice &choice)
 {
     qDeleteAll(m_labels);
     m_labels.clear();
-    m_labels.append(namedText(m_root._(QStringLiteral("Track: ")) + m_track + QStringLiteral(" - ") + m_season,
+    m_labels.append(namedText(m_root._(QStringLiteral("Track: ")) + choice.track + QStringLiteral(" - ") + choice.season,
                            Fonts::light(15), QColor(0xdddddd), this, QStringLiteral("trackLabel"), 6, kLabelsY));
-    QGraphicsTextItem *session = namedText(m_root._(QStringLiteral("Session: ")) + m_session, Fonts::light(15),
+    QGraphicsTextItem *session = namedText(m_root._(QStringLiteral("Session: ")) + choice.session, Fonts::light(15),
                                         QColor(0xdddddd), this, QStringLiteral("sessionLabel"), 240, kLabelsY);
     setTextBlock(session, kWidthPx - 246, Qt::AlignRight);
     m_labels.append(session);
 }
 
-void RaceHistory_m::showTable(const QList<ResultRow> &rows)
+void RaceHistory_m::showTable(const QList<ResultRow> &rows, const Choice &answered)
 {
     clearTable();
-    placeButtons();
-    setLabels();
+    placeButtons(answered.classCode);
+    setLabels(answered);
     auto *header = new QGraphicsRectItem(0, 0, kWidthPx, kHeaderHeightPx, this);
     header->setPen(Qt::NoPen);
     header->setBrush(QColor(255, 255, 255, 20));
@@ -316,20 +343,24 @@ void RaceHistory_m::showTable(const QList<ResultRow> &rows)
 
 void RaceHistory_m::noHistoryData()
 {
-    removeLoadbar();
     clearTable();
-    placeButtons();
-    setLabels();
+    placeButtons(m_classCode);
+    setLabels({m_track, m_season, m_session, m_classCode});
     QGraphicsTextItem *text = namedText(m_root._(QStringLiteral("History unavailable for this selection")),
                                      Fonts::lightItalic(21), QColor(0xcccccc), this, QStringLiteral("noHistory_txt"), 0,
                                      kNoHistoryY);
     setTextBlock(text, kWidthPx, Qt::AlignHCenter);
     m_noHistory = text;
-    if (m_track.isEmpty())
+    offerMissingChoice();
+}
+
+void RaceHistory_m::offerMissingChoice()
+{
+    if (m_track.isEmpty() && !m_circuits.isEmpty())
         openCircuitList();
-    else if (m_season.isEmpty())
+    else if (!m_track.isEmpty() && m_season.isEmpty() && !m_seasons.isEmpty())
         openSeasonList();
-    else if (m_session.isEmpty())
+    else if (!m_track.isEmpty() && !m_season.isEmpty() && m_session.isEmpty() && !m_sessions.isEmpty())
         openSessionList();
 }
 
@@ -345,17 +376,15 @@ void RaceHistory_m::clearTable()
     m_height = kRowsY;
 }
 
-void RaceHistory_m::showLoadbar()
+void RaceHistory_m::updateLoadbar()
 {
-    if (m_loadbar)
-        return;
-    m_loadbar = brisquel::showLoadbar(this, m_stageWidth, nullptr);
-}
-
-void RaceHistory_m::removeLoadbar()
-{
-    delete m_loadbar;
-    m_loadbar = nullptr;
+    const bool waiting = m_tableOnTheWay || !m_listsOnTheWay.isEmpty();
+    if (waiting && !m_loadbar)
+        m_loadbar = brisquel::showLoadbar(this, m_stageWidth, nullptr);
+    else if (!waiting) {
+        delete m_loadbar;
+        m_loadbar = nullptr;
+    }
 }
 
 QRectF RaceHistory_m::boundingRect() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "results/ResultsClient.h"
 
 #include <QGraphicsObject>
@@ -19,8 +20,11 @@ class ShiftLoadbar;
 /// The full classification of one session of one past weekend, for a circuit, season, session
 /// and class chosen from lists the results service gives. Work starts when the panel is first
 /// placed on a scene. Two queues of one download each: the lists ("trackseason", "seasons",
-/// "sessionData") and the classification ("historyData").
-class RaceHistory_m : public QGraphicsObject {
+/// "sessionData") and the classification ("historyData"). A new choice replaces the answer on
+/// its way that it makes stale; the table is shown with the labels of the choice it answers, and
+/// the loading bar stays while any answer is on its way. A list that fails or comes empty shows
+/// the no-history form once and opens nothing.
+class RaceHistory_m : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 474;
@@ -32,9 +36,6 @@ public:
                   const QString &session = QStringLiteral("RAC"), const QString &season = {},
                   QGraphicsItem *parent = nullptr);
     ~RaceHistory_m() override;
-
-    /// Empties and cancels both queues; safe to call again at any time.
-    void killHistory();
 
     QString track() const { return m_track; }
     QString season() const { return m_season; }
@@ -57,7 +58,21 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    /// What a classification answers, for its labels and class button.
+    struct Choice {
+        QString track, season, session, classCode;
+    };
+    /// What the session list on its way does when it comes.
+    enum class OnSessions {
+        Act, ///< opens the session list, or asks for the chosen session's classification
+        Keep ///< only keeps the list: the classification has been asked for already
+    };
+
     void start();
+    void requestSessions(OnSessions then);
+    /// The classification of the current choice; the opening's session set until another session
+    /// is picked.
+    void requestCurrentClassification();
     void requestList(const QString &name, const DatasetRequest &request, bool emptyFirst = true);
     void requestClassification(const DatasetRequest &request);
     void listArrived(const QString &name);
@@ -68,13 +83,15 @@ private:
     void openSeasonList();
     void openSessionList();
     void openClassList();
-    void showTable(const QList<ResultRow> &rows);
+    void showTable(const QList<ResultRow> &rows, const Choice &answered);
     void noHistoryData();
-    void placeButtons();
-    void setLabels();
+    /// Opens the list of the first choice still missing, unless that list is empty.
+    void offerMissingChoice();
+    void placeButtons(const QString &classCode);
+    void setLabels(const Choice &choice);
     void clearTable();
-    void showLoadbar();
-    void removeLoadbar();
+    /// Shows the loading bar while an answer is on its way, and removes it otherwise.
+    void updateLoadbar();
     void buttonTapped(const QString &name);
 
     AppRoot &m_root;
@@ -83,8 +100,12 @@ private:
     QString m_track, m_season, m_session;
     QString m_classCode = QStringLiteral("MGP");
     bool m_takeNewest = false;
-    bool m_holdSessions = false; ///< the sessions list on its way is kept without opening a list
+    OnSessions m_onSessions = OnSessions::Act;
+    bool m_openingSession = false; ///< the session is the set the panel was opened on
     bool m_openCircuitsOnArrival = false;
+    QStringList m_listsOnTheWay;
+    bool m_tableOnTheWay = false;
+    Choice m_asked; ///< what the classification on its way answers
     QStringList m_circuits, m_seasons, m_sessions;
     bool m_circuitsLoaded = false;
     DownloadQueue *m_lists = nullptr;

@@ -1,6 +1,7 @@
 #include "results/ResultsWidgets.h"
 
 #include "app/base/Fonts.h"
+#include "app/base/Panel.h"
 #include "app/base/TextStyles.h"
 #include "app/base/ShiftLoadbar.h"
 #include "platform/Dialogs.h"
@@ -104,15 +105,13 @@ void RowBand::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->fillRect(boundingRect(), band);
 }
 
-void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries,
+void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries,
                std::function<void(int)> chosen)
 {
     auto picked = std::make_shared<int>(-1);
-    dialogs.list(title, entries, {QStringLiteral("OK")}, false, [picked](int index) { *picked = index; },
-                 [picked, chosen = std::move(chosen), guard = QPointer<QObject>(owner)](int) {
-                     if (guard)
-                         chosen(*picked);
-                 });
+    const int id = dialogs.list(title, entries, {QStringLiteral("OK")}, false, [picked](int index) { *picked = index; },
+                                owner.whileLive([picked, chosen = std::move(chosen)](int) { chosen(*picked); }));
+    owner.ownDialog(dialogs, id);
 }
 
 QGraphicsTextItem *classTitle(const QString &translatedClasses, const QString &classCode, qreal widthPx,

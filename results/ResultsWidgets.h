@@ -12,6 +12,7 @@ namespace brisquel {
 
 class DownloadQueue;
 class NativeDialogs;
+class Panel;
 class ShiftLoadbar;
 
 /// A named single-line text at (x, y) of its parent.
@@ -60,8 +61,9 @@ private:
 };
 
 /// A native single-choice list with the one button "OK", nothing preselected and no other way to
-/// close it; `chosen` gets the index picked last, or -1, unless `owner` has gone by then.
-void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries,
+/// close it; `chosen` gets the index picked last, or -1. The dialog is `owner`'s: it closes without
+/// an answer when the panel leaves.
+void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries,
                std::function<void(int)> chosen);
 
 /// The class selector's title as a text item: the translated "MotoGP / Moto2 / Moto3" with the

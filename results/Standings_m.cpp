@@ -126,7 +126,7 @@ void RowStrip::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 
 Standings_m::Standings_m(AppRoot &root, NativeDialogs &dialogs, int stageWidth, const QString &motoGPURL,
                          const QString &moto2URL, const QString &moto3URL, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth),
+    : Panel(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth),
       m_urls{motoGPURL, moto2URL, moto3URL}
 {
     setObjectName(QStringLiteral("Standings_m"));
@@ -138,7 +138,7 @@ QVariant Standings_m::itemChange(GraphicsItemChange change, const QVariant &valu
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         start();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 void Standings_m::start()
@@ -199,7 +199,7 @@ void Standings_m::display_drivers(const QString &raceClass)
 
 void Standings_m::openClassChoiceDialog()
 {
-    chooseOne(m_dialogs, this, m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), classNames(), [this](int index) {
+    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), classNames(), [this](int index) {
         if (index >= 0)
             display_drivers(classNames().at(index));
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/Panel.h"
+
 #include <QGraphicsObject>
 #include <QString>
 
@@ -12,7 +14,7 @@ class ShiftLoadbar;
 
 /// The riders' championship table of one class at a time. The three documents download together
 /// when the panel is first placed on a scene; the class choice list switches between them.
-class Standings_m : public QGraphicsObject {
+class Standings_m : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 474;

@@ -129,7 +129,7 @@ private:
 
 TrackInfoPanel_m::TrackInfoPanel_m(AppRoot &root, int stageWidth, const RaceWeekend &grandPrix,
                                    QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_stageWidth(stageWidth), m_gp(grandPrix),
+    : Panel(parent), m_root(root), m_stageWidth(stageWidth), m_gp(grandPrix),
       m_track(trackInfoCircuitKey(grandPrix.shortname)), m_season(trackInfoSeason(grandPrix))
 {
     setObjectName(QStringLiteral("TrackInfoPanel_m"));
@@ -141,7 +141,7 @@ QVariant TrackInfoPanel_m::itemChange(GraphicsItemChange change, const QVariant 
 {
     if (change == ItemSceneHasChanged && scene() && !m_started)
         start();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 void TrackInfoPanel_m::start()
@@ -167,11 +167,6 @@ void TrackInfoPanel_m::start()
     m_queue->start();
 }
 
-void TrackInfoPanel_m::kill()
-{
-    if (m_queue)
-        m_queue->empty();
-}
 
 void TrackInfoPanel_m::build()
 {

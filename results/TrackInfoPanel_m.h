@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/ButtonHelperEvent.h"
+#include "app/base/Panel.h"
 #include "schedule/RaceData.h"
 
 #include <QGraphicsObject>
@@ -18,7 +19,7 @@ class ShiftLoadbar;
 /// season before the race-day weather, the top three of race and qualifying and the lap
 /// records, and at the bottom a large drawing of the circuit. It downloads its fourteen items
 /// when first placed on a scene and builds itself in one pass when all have ended.
-class TrackInfoPanel_m : public QGraphicsObject {
+class TrackInfoPanel_m : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 474;
@@ -28,9 +29,6 @@ public:
     TrackInfoPanel_m(AppRoot &root, int stageWidth, const RaceWeekend &grandPrix,
                      QGraphicsItem *parent = nullptr);
     ~TrackInfoPanel_m() override;
-
-    /// Cancels and empties the downloads; safe to call again at any time.
-    void kill();
 
     /// The downloads (null before the panel was placed).
     DownloadQueue *queue() const { return m_queue; }

@@ -92,7 +92,7 @@ private:
 };
 
 SettingsScreen::SettingsScreen(AppRoot &root, const QString &interfaceLanguageName, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_stage(root.stageWidth(), root.stageHeight())
+    : Panel(parent), m_root(root), m_stage(root.stageWidth(), root.stageHeight())
 {
     setObjectName(QStringLiteral("settingsScreen"));
     auto *cover = new QGraphicsRectItem(boundingRect(), this);

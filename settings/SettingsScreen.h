@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "settings/SettingsRules.h"
 
 #include <QGraphicsObject>
@@ -18,7 +19,7 @@ class SettingsCheckBox;
 /// `_panelHeader` with its title and exit button, and below it the scroll viewport
 /// `SettingsViewport` around the screen's content `_Settings`. Every change of a box is written
 /// to the store at once; what else follows a change is the root's (see the signals).
-class SettingsScreen : public QGraphicsObject {
+class SettingsScreen : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kHeaderHeightPx = 59.15;

@@ -80,7 +80,7 @@ private:
 
 RadarLoader::RadarLoader(AppRoot &root, const QUrl &radarBase, const QString &lat, const QString &lon,
                          int stageWidth, int imageHeight, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_base(radarBase), m_lat(lat), m_lon(lon),
+    : Panel(parent), m_root(root), m_base(radarBase), m_lat(lat), m_lon(lon),
       m_stageWidth(stageWidth), m_imageHeight(imageHeight), m_currentLayer(kRadarInfrared),
       m_timer(new QTimer(this)), m_queue(new DownloadQueue(QStringLiteral("radarQueue"), this))
 {
@@ -140,7 +140,7 @@ QPixmap RadarLoader::downloadedPicture(const QString &itemName) const
 
 void RadarLoader::showRadar()
 {
-    if (m_shutDown)
+    if (!live())
         return;
     clearShown();
     new SelectionBar(m_root._(QStringLiteral("Switch infrared satellite / visible satellite")),
@@ -161,7 +161,7 @@ void RadarLoader::showRadar()
 
 void RadarLoader::frameTick()
 {
-    if (m_shutDown) {
+    if (!live()) {
         m_timer->stop();
         m_queue->empty();
         return;
@@ -177,18 +177,12 @@ void RadarLoader::frameTick()
 
 void RadarLoader::switchLayer()
 {
-    if (m_shutDown)
+    if (!live())
         return;
     m_currentLayer = switchedRadarLayer(m_currentLayer);
     m_timer->stop();
     load(m_currentLayer);
 }
 
-void RadarLoader::killRadar()
-{
-    m_shutDown = true;
-    m_timer->stop();
-    m_queue->empty();
-}
 
 } // namespace brisquel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/Panel.h"
+
 #include <QGraphicsObject>
 #include <QList>
 #include <QPixmap>
@@ -18,8 +20,8 @@ class ShiftLoadbar;
 /// The rain radar: a background map of the next race's circuit and five satellite frames of the
 /// image service looping over it once a second, range rings around the circuit, and a bar at the
 /// top that switches between the infrared and the visible layer. Built anew at every opening and
-/// stopped by killRadar when another panel opens.
-class RadarLoader : public QGraphicsObject {
+/// stopped for good when it leaves (its loop timer and its downloads are its own).
+class RadarLoader : public Panel {
     Q_OBJECT
 public:
     /// Starts the first load (layer "sat_ir4") at once. `radarBase` ends in "/"; `lat` and `lon`
@@ -28,14 +30,11 @@ public:
                 int stageWidth, int imageHeight, QGraphicsItem *parent = nullptr);
     ~RadarLoader() override;
 
-    /// Stops the loop and the downloads for good; safe to call again.
-    void killRadar();
-
     /// The layer of the next switch, the next frame to show (4 down to 0, -1 before a restart)
     /// and whether the panel was closed.
     QString currentLayer() const { return m_currentLayer; }
     int frameNumber() const { return m_frameNumber; }
-    bool isShutDown() const { return m_shutDown; }
+    bool isShutDown() const { return !live(); }
     bool isAnimating() const;
     /// The downloads "radarQueue", the loading bar while it is shown, the frame layer.
     DownloadQueue *queue() const { return m_queue; }
@@ -67,7 +66,6 @@ private:
     QString m_currentLayer;
     int m_frameNumber = 4;
     int m_shownFrame = -1;
-    bool m_shutDown = false;
     QTimer *m_timer;
     DownloadQueue *m_queue;
     ShiftLoadbar *m_loadbar = nullptr;

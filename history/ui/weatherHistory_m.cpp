@@ -81,7 +81,7 @@ void showTiled(QGraphicsItem *chart, QGraphicsItem *parent, const QPointF &pos)
 
 weatherHistory_m::weatherHistory_m(AppRoot &root, NativeDialogs &dialogs, int stageWidth, const QString &track,
                                    const QString &sessionList, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track),
+    : Panel(parent), m_root(root), m_dialogs(dialogs), m_stageWidth(stageWidth), m_track(track),
       m_session(weatherSessionLabel(sessionList))
 {
     setObjectName(QStringLiteral("weatherHistory_m"));
@@ -95,7 +95,7 @@ QVariant weatherHistory_m::itemChange(GraphicsItemChange change, const QVariant 
         m_started = true;
         load();
     }
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 void weatherHistory_m::load()
@@ -232,29 +232,31 @@ qreal weatherHistory_m::addPieSection(qreal y, const QString &title, const QStri
 void weatherHistory_m::chooseTrack()
 {
     auto picked = std::make_shared<int>(-1);
-    m_dialogs.list(m_root._(QStringLiteral("Select track")), m_tracks, {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))},
-                   true, [picked](int index) { *picked = index; },
-                   [this, picked, guard = QPointer<weatherHistory_m>(this)](int button) {
-                       if (!guard || button < 0)
-                           return;
-                       if (*picked >= 0)
-                           m_track = m_tracks.value(*picked);
-                       load();
-                   });
+    ownDialog(m_dialogs,
+              m_dialogs.list(m_root._(QStringLiteral("Select track")), m_tracks,
+                             {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))}, true,
+                             [picked](int index) { *picked = index; }, whileLive([this, picked](int button) {
+                                 if (button < 0)
+                                     return;
+                                 if (*picked >= 0)
+                                     m_track = m_tracks.value(*picked);
+                                 load();
+                             })));
 }
 
 void weatherHistory_m::chooseSession()
 {
     auto picked = std::make_shared<int>(-1);
-    m_dialogs.list(m_root._(QStringLiteral("Select session")), weatherSessionLabels(),
-                   {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))}, true, [picked](int index) { *picked = index; },
-                   [this, picked, guard = QPointer<weatherHistory_m>(this)](int button) {
-                       if (!guard || button < 0)
-                           return;
-                       if (*picked >= 0)
-                           m_session = weatherSessionLabels().value(*picked);
-                       load();
-                   });
+    ownDialog(m_dialogs,
+              m_dialogs.list(m_root._(QStringLiteral("Select session")), weatherSessionLabels(),
+                             {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))}, true,
+                             [picked](int index) { *picked = index; }, whileLive([this, picked](int button) {
+                                 if (button < 0)
+                                     return;
+                                 if (*picked >= 0)
+                                     m_session = weatherSessionLabels().value(*picked);
+                                 load();
+                             })));
 }
 
 QRectF weatherHistory_m::boundingRect() const

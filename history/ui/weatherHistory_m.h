@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "results/ResultsClient.h"
 
 #include <QGraphicsObject>
@@ -15,7 +16,7 @@ class ShiftLoadbar;
 /// The weather of past editions at one circuit for one session kind: air and ground temperature
 /// and humidity season by season as line charts, and how often each condition occurred as a
 /// pie. Loads when first placed on a scene and again after every choice of circuit or session.
-class weatherHistory_m : public QGraphicsObject {
+class weatherHistory_m : public Panel {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 474;

@@ -115,7 +115,7 @@ private:
 UpcomingPanel_m::UpcomingPanel_m(AppRoot &root, const RaceWeekend &nextRace,
                                  const ForecastDocument &day, const ForecastDocument &hour,
                                  QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_race(nextRace), m_day(day), m_hour(hour)
+    : Panel(parent), m_root(root), m_race(nextRace), m_day(day), m_hour(hour)
 {
     setObjectName(QStringLiteral("UpcomingPanel_m"));
 }
@@ -319,7 +319,7 @@ QVariant UpcomingPanel_m::itemChange(GraphicsItemChange change, const QVariant &
 {
     if (change == ItemSceneHasChanged && scene())
         build();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 } // namespace brisquel

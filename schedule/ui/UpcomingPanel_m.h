@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "schedule/RaceData.h"
 #include "weather/Forecast.h"
 #include "weather/SessionZoomHost.h"
@@ -22,7 +23,7 @@ struct WeekendTexts;
 /// The home panel of the next race weekend: the information block (round, names, session dates
 /// and times, track drawing, flag), the practice, qualifying and race forecasts, the title bar
 /// and the ten-day chart. It builds itself once, when first placed on a scene.
-class UpcomingPanel_m : public QGraphicsObject, public SessionZoomHost {
+class UpcomingPanel_m : public Panel, public SessionZoomHost {
     Q_OBJECT
 public:
     static constexpr qreal kWidthPx = 480;

@@ -118,7 +118,7 @@ private:
 
 _calendarPanel::_calendarPanel(AppRoot &root, const RaceData &appData, const QDateTime &todaysDate,
                                QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_root(root), m_data(appData), m_today(todaysDate),
+    : Panel(parent), m_root(root), m_data(appData), m_today(todaysDate),
       m_upComing(calendarHighlightIndex(appData, todaysDate))
 {
     setObjectName(QStringLiteral("_calendarPanel"));
@@ -205,7 +205,7 @@ QVariant _calendarPanel::itemChange(GraphicsItemChange change, const QVariant &v
 {
     if (change == ItemSceneHasChanged && scene())
         build();
-    return QGraphicsObject::itemChange(change, value);
+    return Panel::itemChange(change, value);
 }
 
 } // namespace brisquel

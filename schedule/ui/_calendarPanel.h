@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Panel.h"
 #include "schedule/RaceData.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ class DownloadQueue;
 /// race's tile in orange. Tiles stand 93 px apart, with room below the last one so that any tile
 /// can be scrolled to the top; the panel builds them once, when it is first
 /// placed on a scene, and is kept for later openings.
-class _calendarPanel : public QGraphicsObject {
+class _calendarPanel : public Panel {
     Q_OBJECT
 public:
     /// Tile pitch in pixels, also the scroll step that brings a tile to the top.

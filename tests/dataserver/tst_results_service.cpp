@@ -5,6 +5,7 @@
 #include "ResultsService.h"
 #include "Season.h"
 #include "WeatherRules.h"
+#include "../SourceTree.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,7 +78,7 @@ QStringList column(const Response &response, const QString &member)
 
 QByteArray sourceFile(const QString &relative)
 {
-    QFile file(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QLatin1Char('/') + relative);
+    QFile file(brisquel::testing::sourceTree() + QLatin1Char('/') + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -93,7 +94,7 @@ QString nestedCondition(int levels)
 
 QString sharedResults()
 {
-    return qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/../shared/data/results");
+    return brisquel::testing::sourceTree() + QStringLiteral("/../shared/data/results");
 }
 
 } // namespace
@@ -114,6 +115,8 @@ private:
 private slots:
     void initTestCase()
     {
+        BRISQUEL_REQUIRE_FIXTURE("dataserver/data/MotoGP/raceData_2015.xml");
+        BRISQUEL_REQUIRE_FIXTURE("dataserver/data/results/circuits.txt");
         QString error;
         QVERIFY2(m_service.open(&error), qPrintable(error));
         QVERIFY2(m_service.storeRows(fixture(), &error), qPrintable(error));

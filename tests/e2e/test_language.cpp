@@ -76,7 +76,8 @@ void LanguageTest::chosenCatalogueThatFailsGivesEnglish_data()
     QTest::addColumn<QString>("reason"); // as the log gives it
     QTest::newRow("sound catalogue") << Damage::None << true << QString();
     QTest::newRow("msgid defined twice") << Damage::Malformed << false << "de/translation.po: malformed catalogue";
-    QTest::newRow("last entry missing") << Damage::Incomplete << false << "lacks 1 texts of the English catalogue";
+    // Only that text falls back to English.
+    QTest::newRow("last entry missing") << Damage::Incomplete << true << "lacks 1 texts of the English catalogue";
     QTest::newRow("no catalogue") << Damage::Missing << false << "No such file or directory";
 }
 
@@ -121,14 +122,14 @@ void LanguageTest::chosenCatalogueThatFailsGivesEnglish()
     QVERIFY2(reason.isEmpty() || run.errorOutput.contains(reason), qPrintable(run.errorOutput));
 
     // Nothing stored before the pick is lost or changed by the failed load: only the choice
-    // itself and the count of page views move on.
+    // itself moves on (closing the settings screen is no start to count).
     const QJsonObject before = storeOf(home), after = storeOf(reopened);
     QStringList changed;
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (after.value(it.key()) != it.value())
             changed << it.key();
     }
-    QCOMPARE(changed, (QStringList{"interfaceLanguage", "pageviews"}));
+    QCOMPARE(changed, QStringList{"interfaceLanguage"});
 
     // The next start tries the stored language again, and falls back the same way.
     const AppRun next = runApp({"wait finishedLoading 30000", "wait idle 30000", "key menu", "wait idle", "dump DUMP",

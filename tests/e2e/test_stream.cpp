@@ -138,6 +138,8 @@ private slots:
     void ratePromptAnswers();
     void promptComesOnlyAtTheTenthCountedStart_data();
     void promptComesOnlyAtTheTenthCountedStart();
+    void settingsClosesAreNoStarts();
+    void promptIsModal();
 
     void scrollingDownLoadsOlderMessages()
     {
@@ -308,6 +310,41 @@ void StreamTest::promptComesOnlyAtTheTenthCountedStart()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(shown(run.dump, "rateMe"), prompt);
     QCOMPARE(storedText(run.dump, "pageviews"), after);
+}
+
+// One start and two closes of the settings screen, by its back key and by its exit button.
+void StreamTest::settingsClosesAreNoStarts()
+{
+    DataServer server(serverArgs());
+    QTemporaryDir store;
+    presetCount(store.path(), "7");
+    QStringList lines{"wait finishedLoading 30000", "wait idle 30000"};
+    for (const char *close : {"key back", "tap-item panelExit_btn"})
+        lines << "key menu" << "wait idle" << "tap-item button10" << "wait idle" << close << "wait finishedLoading 30000"
+              << "wait idle 30000";
+    const AppRun run = runApp(lines + QStringList{"dump DUMP", "quit"}, appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(storedText(run.dump, "pageviews"), QStringLiteral("8"));
+    QVERIFY(!shown(run.dump, "rateMe"));
+}
+
+// The prompt is above the menu and the header; touches beside it and the menu key go nowhere.
+void StreamTest::promptIsModal()
+{
+    DataServer server(serverArgs());
+    QTemporaryDir store;
+    presetCount(store.path(), "9");
+    const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "key menu", "wait idle",
+                               "tap-item menuButton", "wait idle", "tap 240 700", "wait idle", "dump DUMP",
+                               "tap-item rateLater_btn", "wait idle", "dump DUMP", "quit"},
+                              appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY(shown(run.dumps[0], "rateMe"));
+    QVERIFY(!run.dumps[0]["menuOpen"].toBool());
+    QCOMPARE(run.dumps[0]["panel"].toString(), QStringLiteral("UpcomingPanel_m"));
+    QCOMPARE(eventLabels(run.dumps[0], "Rate"), QStringList());
+    QVERIFY(!shown(run.dumps[1], "rateMe"));
+    QCOMPARE(eventLabels(run.dumps[1], "Rate"), QStringList{"RateLater"});
 }
 
 QTEST_GUILESS_MAIN(StreamTest)

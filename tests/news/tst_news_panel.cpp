@@ -267,8 +267,8 @@ void NewsPanelTest::killStopsLoading()
     m_server.answer("/slow", {200, feed(3, {}), 3000});
     newsPanel *panel = open("/slow");
     QTRY_VERIFY(!m_server.requests().isEmpty());
-    panel->killNewsPanel();
-    panel->killNewsPanel(); // again, as the root does for panels closed long ago
+    panel->leave();
+    panel->leave(); // again, as the root does for panels closed long ago
     QVERIFY(!panel->feedQueue()->isRunning());
     QTest::qWait(200);
     QCOMPARE(panel->tileCount(), 0);

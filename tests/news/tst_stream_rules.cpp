@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "onetwothree" << "one\r\ntwo\nthree";
         QTest::newRow("URL escapes only in shares") << "Go%21 100%25" << "Go%21 100%25" << "Go! 100%";
         QTest::newRow("markup stays") << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more";
+        QTest::newRow("a literal percent sign") << "100% and 50%" << "100% and 50%" << "100% and 50%";
+        QTest::newRow("half an escape") << "%2 %g1 %%41 end%4" << "%2 %g1 %%41 end%4" << "%2 %g1 %A end%4";
+        QTest::newRow("escaped UTF-8") << "Jos%C3%A9 100%" << "Jos%C3%A9 100%" << "Jos\u00e9 100%";
     }
 
     void textForms()

@@ -239,6 +239,57 @@ private slots:
         QCOMPARE(f.panel->window().rows().first(), 85);
     }
 
+    // The root moves the viewport (kept within its range) at each shift, and its scroll handler
+    // calls scrolling() at once: inside the loop that puts the answer's rows in.
+    void scrollingWhileAnOlderAnswerGoesIn()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=backwards&s=102", messages(85, 66)); // ids jump: 86..100 never came
+        QVERIFY(f.open());
+        const qreal scrollable = 20 * teamStream::kRowPitchPx - 700;
+        qreal position = 0;
+        const auto scrollTo = [&](qreal to) {
+            position = std::clamp(to, 0.0, scrollable);
+            f.panel->scrolling(position / scrollable * 100);
+        };
+        QObject::connect(f.panel.get(), &teamStream::shiftContent, f.panel.get(),
+                         [&](qreal dy) { scrollTo(position + dy); });
+        scrollTo(0.75 * scrollable);
+        scrollTo(0.9 * scrollable);
+        QVERIFY(f.waitFor(2));
+        QTRY_COMPARE(f.panel->window().rows(), range(85, 66));
+        for (qint64 id = 66; id <= 85; ++id)
+            QVERIFY(f.panel->row(id));
+        QCOMPARE(f.queries().filter("t=backwards").size(), 1);
+    }
+
+    // Scrolling and ticking while both kinds of answer are slow: one request of each kind.
+    void oneRequestOfEachKindAtATime()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        QVERIFY(f.open());
+        f.server.answer("/twitter/MototeamStream.php?t=stream&s=125", {200, "[]", 600});
+        f.server.answer("/twitter/MototeamStream.php?t=backwards&s=102", {200, messages(100, 81), 600});
+        f.later();
+        f.panel->refresh();
+        f.panel->scrolling(75);
+        f.panel->scrolling(95);
+        QVERIFY(f.panel->loadingNew()); // both on their way, neither dropping the other
+        QVERIFY(f.panel->loadingOld());
+        for (int i = 0; i < 10; ++i) {
+            f.panel->refresh();
+            f.panel->scrolling(75 + i);
+            f.panel->scrolling(95);
+            QTest::qWait(60); // each drag on a turn of its own, so that its request goes out
+        }
+        QVERIFY(f.waitFor(3));
+        QTRY_VERIFY(!f.panel->loadingOld() && !f.panel->loadingNew());
+        QCOMPARE(f.queries(), (QStringList{"t=init", "t=stream&s=125", "t=backwards&s=102"}));
+        QCOMPARE(f.panel->window().rows(), range(100, 81));
+    }
+
     void cachedNewerComeBackFourAtATime()
     {
         StreamFixture f;
@@ -361,8 +412,8 @@ private slots:
         QVERIFY(f.open());
         QSignalSpy killed(f.panel.get(), &teamStream::killPanel);
         QVERIFY(f.panel->loadingIndicator());
-        f.panel->killteamStream();
-        f.panel->killteamStream();
+        f.panel->leave();
+        f.panel->leave();
         QCOMPARE(killed.size(), 1);
         QVERIFY(!f.panel->timerRunning());
         QVERIFY(!f.panel->loadingIndicator());

@@ -47,6 +47,7 @@ private slots:
     void wrongAnswersAreRefused();
     void mostRecentOpenDialogIsAnswered();
     void handlerMayOpenNextDialog();
+    void closingWithoutAnAnswer();
     void toastsAreRecorded();
 
     void layoutStaysOnStage_data();
@@ -171,6 +172,25 @@ void DialogsTest::handlerMayOpenNextDialog()
     QVERIFY(!dialogs.dialogs().first().open);
     QVERIFY(dialogs.pressButton(0));
     QCOMPARE(secondAnswer, 0);
+}
+
+// What a panel that leaves does to the dialogs it opened: the one beneath answers again.
+void DialogsTest::closingWithoutAnAnswer()
+{
+    NativeDialogs dialogs;
+    int beneath = -2, closed = -2;
+    dialogs.alert(QStringLiteral("beneath"), {}, {QStringLiteral("Ok")}, true, [&](int b) { beneath = b; });
+    const int id = dialogs.list(QStringLiteral("panel's"), {QStringLiteral("a")}, {QStringLiteral("OK")}, false,
+                                [&](int) { closed = -3; }, [&](int b) { closed = b; });
+    QSignalSpy gone(&dialogs, &NativeDialogs::dialogClosed);
+    dialogs.closeDialog(id);
+    dialogs.closeDialog(id); // closed already: nothing
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(closed, -2);
+    QVERIFY(!dialogs.dialogs().last().open);
+    QVERIFY(dialogs.pressButton(0));
+    QCOMPARE(beneath, 0);
+    QCOMPARE(closed, -2);
 }
 
 void DialogsTest::toastsAreRecorded()

@@ -79,6 +79,8 @@ private slots:
     void failuresAreReported_data();
     void failuresAreReported();
     void completeCatalogueLoads();
+    void partialCatalogueFallsBackPerText_data();
+    void partialCatalogueFallsBackPerText();
     void securityRefusalTouchesNoFile_data();
     void securityRefusalTouchesNoFile();
     void onlyNewestLoadCounts();
@@ -188,12 +190,6 @@ void PoCatalogueTest::failuresAreReported_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::newRow("missing file") << "fr" << QByteArray();
     QTest::newRow("malformed") << "it" << QByteArray("msgid \"a\"\nmsgstr b\n");
-    // Measured against an English catalogue that lists "Sun", "Mon" and "Tue" (written below).
-    QTest::newRow("cut short") << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\n\nmsgid \"Mon\"\nmsgstr \"Mo\"\n");
-    QTest::newRow("one text untranslated")
-            << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\nmsgid \"Tue\"\nmsgstr \"\"\n");
-    QTest::newRow("one text fuzzy")
-            << "de" << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\n#, fuzzy\nmsgid \"Tue\"\nmsgstr \"Di\"\n");
 }
 
 void PoCatalogueTest::failuresAreReported()
@@ -231,6 +227,35 @@ void PoCatalogueTest::completeCatalogueLoads()
         QVERIFY(loaded.wait(2000));
         QCOMPARE(catalogue.lookup(QStringLiteral("Tue")), code == QLatin1String("de") ? QStringLiteral("Di") : QStringLiteral("Tue"));
     }
+}
+
+void PoCatalogueTest::partialCatalogueFallsBackPerText_data()
+{
+    // Measured against an English catalogue that lists "Sun", "Mon" and "Tue" (written below).
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut short") << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\n\nmsgid \"Mon\"\nmsgstr \"Mo\"\n");
+    QTest::newRow("one text untranslated")
+            << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\nmsgid \"Tue\"\nmsgstr \"\"\n");
+    QTest::newRow("one text fuzzy")
+            << QByteArray("msgid \"Sun\"\nmsgstr \"So\"\nmsgid \"Mon\"\nmsgstr \"Mo\"\n#, fuzzy\nmsgid \"Tue\"\nmsgstr \"Di\"\n");
+}
+
+void PoCatalogueTest::partialCatalogueFallsBackPerText()
+{
+    QFETCH(QByteArray, content);
+    write(QStringLiteral("de"), content);
+    write(QStringLiteral("en"), kEnglishTexts);
+    PoCatalogue catalogue;
+    catalogue.setLocaleDirectory(m_dir->path());
+    QSignalSpy loaded(&catalogue, &PoCatalogue::loaded);
+    QSignalSpy ioError(&catalogue, &PoCatalogue::ioError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lacks 1 texts of the English catalogue")));
+    catalogue.load(QStringLiteral("de"));
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(ioError.size(), 0);
+    QCOMPARE(catalogue.lookup(QStringLiteral("Sun")), QStringLiteral("So"));
+    QCOMPARE(catalogue.lookup(QStringLiteral("Mon")), QStringLiteral("Mo"));
+    QCOMPARE(catalogue.lookup(QStringLiteral("Tue")), QStringLiteral("Tue"));
 }
 
 void PoCatalogueTest::securityRefusalTouchesNoFile_data()

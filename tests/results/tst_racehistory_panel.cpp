@@ -149,16 +149,41 @@ private slots:
         QCOMPARE(m_panel->session(), QStringLiteral("FP4"));
     }
 
-    void sessionMissingInTheClassGivesTheEmptyForm()
+    // Opened on the qualifying set from the track info, a class change asks for that set again.
+    void classChangeKeepsTheOpeningSessionSet()
     {
         open(QStringLiteral("Jerez"), QStringLiteral("Q results"), QStringLiteral("2013"));
         waitReady(1);
         m_fixture->tap(findNamedItem(m_panel.get(), "classButton")->sceneBoundingRect().center());
         choose(QStringLiteral("Moto2"));
         waitReady(2);
-        QVERIFY(m_panel->showsNoHistory());
-        QTest::qWait(100);
-        QVERIFY(!m_fixture->dialogs.hasOpenDialog());
+        QVERIFY(!m_panel->showsNoHistory());
+        QVERIFY(m_panel->rowCount() > 0);
+        QCOMPARE(fieldText(m_panel.get(), "sessionLabel"), QStringLiteral("Session: Q results"));
+        QVERIFY(fieldText(m_panel.get(), "classButton_txt").contains("Moto2"));
+    }
+
+    // A circuit picked while the new class's session list is on its way: the list of the new
+    // choice is acted on, the stale table never shows, and the labels are those of the table.
+    void newCircuitWhileTheClassSessionsAreOnTheirWay()
+    {
+        open(QString(), QStringLiteral("RAC"), QString());
+        choose(QStringLiteral("Jerez"));
+        choose(QStringLiteral("2013"));
+        choose(QStringLiteral("RAC"));
+        waitReady(1);
+        m_fixture->tap(findNamedItem(m_panel.get(), "classButton")->sceneBoundingRect().center());
+        choose(QStringLiteral("Moto2"));
+        m_fixture->tap(findNamedItem(m_panel.get(), "selectTrack")->sceneBoundingRect().center());
+        choose(QStringLiteral("Le Mans"));
+        choose(QStringLiteral("2014"));
+        QVERIFY(QTest::qWaitFor([this] { return !m_panel->isLoading(); }, 10000));
+        QCOMPARE(fieldText(m_panel.get(), "trackLabel"), QStringLiteral("Track: Le Mans - 2014"));
+        QCOMPARE(fieldText(m_panel.get(), "sessionLabel"), QStringLiteral("Session: RAC"));
+        QVERIFY(fieldText(m_panel.get(), "classButton_txt").contains("Moto2"));
+        QVERIFY(m_panel->rowCount() > 0);
+        QTest::qWait(300);
+        QCOMPARE(fieldText(m_panel.get(), "trackLabel"), QStringLiteral("Track: Le Mans - 2014"));
     }
 
     // With a session chosen, a new circuit and season load that session at once.
@@ -188,19 +213,29 @@ private slots:
              {*dataserver::parseFault(QStringLiteral("/scrapers/=status:500"), &error)});
         waitReady(1);
         QVERIFY(m_panel->showsNoHistory());
-        m_panel->killHistory();
-        m_panel->killHistory();
+        m_panel->leave();
+        m_panel->leave();
     }
 
-    void failedListLeavesTheLoadingBar()
+    void failedOrEmptyListShowsTheEmptyFormOnce_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("failed") << "/scrapers/=status:404";
+        QTest::newRow("empty") << "/scrapers/=empty";
+    }
+
+    // From the menu: the season list never comes, and no empty list opens in its stead.
+    void failedOrEmptyListShowsTheEmptyFormOnce()
+    {
+        QFETCH(QString, fault);
         QString error;
-        open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString(),
-             {*dataserver::parseFault(QStringLiteral("/scrapers/=status:404"), &error)});
+        open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString(), {*dataserver::parseFault(fault, &error)});
+        waitReady(1);
+        QVERIFY(m_panel->showsNoHistory());
+        QVERIFY(!m_panel->isLoading());
         QTest::qWait(300);
-        QVERIFY(m_panel->isLoading());
-        QVERIFY(!m_fixture->dialogs.hasOpenDialog());
-        QCOMPARE(m_ready->size(), 0);
+        QCOMPARE(m_fixture->dialogs.dialogs().size(), m_dialogsBefore);
+        QCOMPARE(m_ready->size(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 // prix gets, the empty forms, and what its taps ask for.
 #include "FieldText.h"
 #include "SceneFixture.h"
+#include "../SourceTree.h"
 
 #include "platform/DownloadQueue.h"
 #include "results/TrackInfoPanel_m.h"
@@ -68,6 +69,7 @@ class TrackInfoPanelTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { BRISQUEL_REQUIRE_FIXTURE("dataserver/data/MotoGP/raceData_2015.xml"); }
     void init() { startWith(); }
 
     // Losail is raced (the clock stands in April 2015): both seasons, every box.
@@ -189,14 +191,14 @@ private slots:
         QCOMPARE(m_fixture->root.navigationCalls().last(), QStringLiteral("buttonClick 4"));
     }
 
-    void killIsSafeAtAnyTime()
+    void leavingIsSafeAtAnyTime()
     {
+        TrackInfoPanel_m(m_fixture->root, 480, m_season.weekend(0)).leave(); // never placed
         auto panel = std::make_unique<TrackInfoPanel_m>(m_fixture->root, 480, m_season.weekend(0));
-        panel->kill();
         m_fixture->scene()->addItem(panel.get());
         QVERIFY(panel->queue()->isRunning());
-        panel->kill();
-        panel->kill();
+        panel->leave();
+        panel->leave();
         QVERIFY(!panel->queue()->isRunning());
         QTest::qWait(200);
         QVERIFY(!panel->isBuilt());

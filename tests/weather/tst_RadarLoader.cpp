@@ -264,8 +264,8 @@ private slots:
         f.serveLayer(kRadarFirstLayer, 300);
         auto radar = f.open();
         QTest::qWait(50);
-        radar->killRadar();
-        radar->killRadar(); // closing again long after is harmless
+        radar->leave();
+        radar->leave(); // closing again long after is harmless
         QTest::qWait(700);
         QVERIFY(radar->isShutDown());
         QVERIFY(!radar->isAnimating());
@@ -281,7 +281,7 @@ private slots:
         auto radar = f.openShown({kRadarVisible});
         QVERIFY(radar);
         radar->frameTick();
-        radar->killRadar();
+        radar->leave();
         QVERIFY(!radar->isAnimating());
         radar->frameTick();
         QCOMPARE(radar->shownFrame(), 4);
