@@ -103,6 +103,21 @@ QString newsRegionItem(const NewsRegion &region)
     return region.fancyLanguage + QStringLiteral(" (") + region.fullLanguages + QLatin1Char(')');
 }
 
+int newsRegionRow(const QString &newsLang, const QString &fancyNewsLang)
+{
+    const QList<NewsRegion> &regions = newsRegions();
+    int first = -1;
+    for (int row = 0; row < regions.size(); ++row) {
+        if (newsLangOf(regions[row]) != newsLang)
+            continue;
+        if (regions[row].fancyLanguage == fancyNewsLang)
+            return row;
+        if (first < 0)
+            first = row;
+    }
+    return first;
+}
+
 QString editionCodeOf(const QString &newsLang)
 {
     const qsizetype ned = newsLang.indexOf(QLatin1String("&ned"));

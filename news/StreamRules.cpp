@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
@@ -119,10 +120,9 @@ QString undoBackslashEscapes(const QString &text)
 
 QString rowText(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char('\n'));
-    t.remove(QLatin1Char('\r'));
-    return undoBackslashEscapes(t);
+    // A line break between two sentences is a word break: it leaves one space.
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    return undoBackslashEscapes(QString(text).replace(lineBreaks, QStringLiteral(" ")));
 }
 
 QString sharedMessageText(const QString &text)

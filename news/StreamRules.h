@@ -45,7 +45,7 @@ QString timeAgoText(qint64 elapsedMs);
 
 /// `\'` → `'`, `\\` → `\`, `\"` → `"`, in one pass from the left.
 QString undoBackslashEscapes(const QString &text);
-/// The row's text: line feeds and carriage returns removed, backslash escapes undone.
+/// The row's text: each run of line feeds and carriage returns one space, backslash escapes undone.
 QString rowText(const QString &text);
 /// The text a message share passes on: URL escapes (%xx) decoded, backslash escapes undone.
 QString sharedMessageText(const QString &text);

@@ -11,6 +11,7 @@
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextOption>
@@ -83,13 +84,14 @@ int NativeDialogs::alert(const QString &title, const QString &htmlMessage, const
 }
 
 int NativeDialogs::list(const QString &title, const QStringList &items, const QStringList &buttons,
-                        bool cancelable, PickHandler onPick, ButtonHandler onClose)
+                        bool cancelable, PickHandler onPick, ButtonHandler onClose, int current)
 {
     DialogRecord record;
     record.id = m_nextId++;
     record.kind = QStringLiteral("list");
     record.title = title;
     record.items = items;
+    record.current = current >= 0 && current < items.size() ? current : -1;
     record.buttons = buttons;
     record.cancelable = cancelable;
     m_dialogs.append(record);
@@ -124,9 +126,11 @@ DialogRecord *NativeDialogs::openDialog()
 
 bool NativeDialogs::pick(int itemIndex)
 {
-    const DialogRecord *record = openDialog();
+    DialogRecord *record = openDialog();
     if (!record || itemIndex < 0 || itemIndex >= record->items.size())
         return false;
+    record->current = itemIndex;
+    mark(record->id, itemIndex);
     // A copy: the handler may open further dialogs.
     const PickHandler onPick = m_handlers.value(record->id).onPick;
     if (onPick)
@@ -179,6 +183,7 @@ constexpr double kToastZ = Stage::kModalZ + 1;
 constexpr int kToastShownMs = 2500;
 constexpr int kToastFadeMs = 300;
 constexpr double kTapSlopPx = 5;
+constexpr double kRadioRadiusPx = 10;
 
 QFont roboto(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -244,7 +249,8 @@ protected:
 /// The rows of a list dialog: a clipped view that scrolls by dragging and picks by tapping.
 class RowList : public QGraphicsRectItem {
 public:
-    RowList(const QRectF &view, const QStringList &items, std::function<void(int)> onPick, QGraphicsItem *parent)
+    RowList(const QRectF &view, const QStringList &items, int current, std::function<void(int)> onPick,
+            QGraphicsItem *parent)
         : QGraphicsRectItem(view, parent), m_rowCount(int(items.size())), m_onPick(std::move(onPick))
     {
         setPen(Qt::NoPen);
@@ -254,6 +260,14 @@ public:
         m_content->setPen(Qt::NoPen);
         for (int i = 0; i < items.size(); ++i)
             addRow(i, items.at(i));
+        setCurrent(current);
+    }
+
+    /// Fills the radio mark of `row` and empties the others.
+    void setCurrent(int row)
+    {
+        for (int i = 0; i < m_dots.size(); ++i)
+            m_dots.at(i)->setVisible(i == row);
     }
 
 protected:
@@ -296,11 +310,28 @@ private:
                                               m_content);
         divider->setPen(Qt::NoPen);
         divider->setBrush(kDividerColor);
+        addRadioMark(QPointF(view.right() - DialogMetrics::kPaddingPx - kRadioRadiusPx,
+                             top + DialogMetrics::kListRowPx / 2));
+    }
+
+    /// A ring at the row's end, with a dot shown while the row is the chosen one.
+    void addRadioMark(const QPointF &centre)
+    {
+        auto *ring = new QGraphicsEllipseItem(QRectF(centre - QPointF(kRadioRadiusPx, kRadioRadiusPx),
+                                                     QSizeF(2 * kRadioRadiusPx, 2 * kRadioRadiusPx)),
+                                              m_content);
+        ring->setPen(QPen(kMessageColor, 2));
+        const double dot = kRadioRadiusPx - 4;
+        auto *fill = new QGraphicsEllipseItem(QRectF(centre - QPointF(dot, dot), QSizeF(2 * dot, 2 * dot)), m_content);
+        fill->setPen(Qt::NoPen);
+        fill->setBrush(kAccentColor);
+        m_dots.append(fill);
     }
 
     int m_rowCount;
     std::function<void(int)> m_onPick;
     QGraphicsRectItem *m_content = nullptr;
+    QList<QGraphicsEllipseItem *> m_dots;
     QPointF m_pressPos;
     double m_pressScroll = 0;
     bool m_dragging = false;
@@ -345,6 +376,7 @@ struct StageDialogs::Private {
     QPointer<QGraphicsScene> scene;
     int stageWidth = Stage::kWidth;
     QHash<int, QGraphicsItem *> shown; ///< dialog id -> its backdrop (owning the rest)
+    QHash<int, RowList *> rows;        ///< list dialog id -> its rows
     QStringList pendingToasts;
     QGraphicsItem *toastItem = nullptr;
 
@@ -400,7 +432,8 @@ void StageDialogs::present(const DialogRecord &record)
         message->setPos(layout.body.topLeft() + QPointF(DialogMetrics::kPaddingPx, DialogMetrics::kPaddingPx));
         message.release()->setParentItem(clip);
     } else {
-        new RowList(layout.body, record.items, [this](int row) { pick(row); }, panel);
+        d->rows.insert(record.id, new RowList(layout.body, record.items, record.current, [this](int row) { pick(row); },
+                                              panel));
     }
     addButtons(layout.buttons, record.buttons, [this](int i) { pressButton(i); }, panel);
 
@@ -408,8 +441,15 @@ void StageDialogs::present(const DialogRecord &record)
     d->shown.insert(record.id, backdrop);
 }
 
+void StageDialogs::mark(int id, int row)
+{
+    if (RowList *rows = d->rows.value(id))
+        rows->setCurrent(row);
+}
+
 void StageDialogs::dismiss(int id)
 {
+    d->rows.remove(id);
     QGraphicsItem *backdrop = d->shown.take(id);
     if (!backdrop)
         return;

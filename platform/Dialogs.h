@@ -21,6 +21,7 @@ struct DialogRecord {
     QString message;       ///< simple markup (alerts)
     QStringList buttons;
     QStringList items;     ///< list dialogs
+    int current = -1;      ///< list dialogs: the row marked as chosen, -1 none
     bool cancelable = true;
     bool open = true;
 };
@@ -38,10 +39,11 @@ public:
     /// Shows an alert; `onClose` gets the index of the pressed button, or -1 when cancelled.
     int alert(const QString &title, const QString &htmlMessage, const QStringList &buttons,
               bool cancelable, ButtonHandler onClose = {});
-    /// Shows a single-choice list; `onPick` runs at every pick (the dialog stays open),
-    /// `onClose` when a button closes it (-1 when cancelled).
+    /// Shows a single-choice list with the row `current` marked (-1: none); `onPick` runs at
+    /// every pick (the dialog stays open, the picked row marked at once), `onClose` when a
+    /// button closes it (-1 when cancelled).
     int list(const QString &title, const QStringList &items, const QStringList &buttons,
-             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {});
+             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {}, int current = -1);
     void toast(const QString &text);
 
     const QList<DialogRecord> &dialogs() const { return m_dialogs; }
@@ -63,6 +65,7 @@ protected:
     /// Drawing hooks of a visible implementation; the base draws nothing.
     virtual void present(const DialogRecord &) {}
     virtual void dismiss(int /*id*/) {}
+    virtual void mark(int /*id*/, int /*row*/) {}
     virtual void presentToast(const QString &) {}
 
 private:
@@ -91,6 +94,7 @@ public:
 protected:
     void present(const DialogRecord &record) override;
     void dismiss(int id) override;
+    void mark(int id, int row) override;
     void presentToast(const QString &text) override;
 
 private:

@@ -104,15 +104,16 @@ void RowBand::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->fillRect(boundingRect(), band);
 }
 
-void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries,
+void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries, int current,
                std::function<void(int)> chosen)
 {
-    auto picked = std::make_shared<int>(-1);
+    auto picked = std::make_shared<int>(current);
     dialogs.list(title, entries, {QStringLiteral("OK")}, false, [picked](int index) { *picked = index; },
                  [picked, chosen = std::move(chosen), guard = QPointer<QObject>(owner)](int) {
                      if (guard)
                          chosen(*picked);
-                 });
+                 },
+                 current);
 }
 
 QGraphicsTextItem *classTitle(const QString &translatedClasses, const QString &classCode, qreal widthPx,

@@ -59,9 +59,10 @@ private:
     bool m_even;
 };
 
-/// A native single-choice list with the one button "OK", nothing preselected and no other way to
-/// close it; `chosen` gets the index picked last, or -1, unless `owner` has gone by then.
-void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries,
+/// A native single-choice list with the one button "OK", the entry `current` marked (-1: none)
+/// and no other way to close it; `chosen` gets the index picked last, else `current`, unless
+/// `owner` has gone by then.
+void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries, int current,
                std::function<void(int)> chosen);
 
 /// The class selector's title as a text item: the translated "MotoGP / Moto2 / Moto3" with the

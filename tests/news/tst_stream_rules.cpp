@@ -77,7 +77,9 @@ private slots:
         QTest::newRow("plain") << "Race day!" << "Race day!" << "Race day!";
         QTest::newRow("escapes") << "It\\'s \\\"on\\\" \\\\o/" << "It's \"on\" \\o/" << "It's \"on\" \\o/";
         QTest::newRow("escaped backslash before a quote") << "a\\\\'b" << "a\\'b" << "a\\'b";
-        QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "onetwothree" << "one\r\ntwo\nthree";
+        QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "one two three" << "one\r\ntwo\nthree";
+        QTest::newRow("paragraph break") << "Americas!\n\nLights out soon" << "Americas! Lights out soon"
+                                         << "Americas!\n\nLights out soon";
         QTest::newRow("URL escapes only in shares") << "Go%21 100%25" << "Go%21 100%25" << "Go! 100%";
         QTest::newRow("markup stays") << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more";
     }
