@@ -106,16 +106,18 @@ QString newsRegionItem(const NewsRegion &region)
 int newsRegionRow(const QString &newsLang, const QString &fancyNewsLang)
 {
     const QList<NewsRegion> &regions = newsRegions();
-    int first = -1;
+    int sameCode = -1, sameName = -1;
     for (int row = 0; row < regions.size(); ++row) {
-        if (newsLangOf(regions[row]) != newsLang)
-            continue;
-        if (regions[row].fancyLanguage == fancyNewsLang)
+        const bool code = newsLangOf(regions[row]) == newsLang;
+        const bool name = regions[row].fancyLanguage == fancyNewsLang;
+        if (code && name)
             return row;
-        if (first < 0)
-            first = row;
+        if (code && sameCode < 0)
+            sameCode = row;
+        if (name && sameName < 0)
+            sameName = row;
     }
-    return first;
+    return sameCode >= 0 ? sameCode : sameName;
 }
 
 QString editionCodeOf(const QString &newsLang)

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/DialogLayout.h"
+#include "platform/FontFallback.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
 
@@ -84,7 +85,8 @@ int NativeDialogs::alert(const QString &title, const QString &htmlMessage, const
 }
 
 int NativeDialogs::list(const QString &title, const QStringList &items, const QStringList &buttons,
-                        bool cancelable, PickHandler onPick, ButtonHandler onClose, int current)
+                        bool cancelable, PickHandler onPick, ButtonHandler onClose, int current,
+                        bool choiceRequired)
 {
     DialogRecord record;
     record.id = m_nextId++;
@@ -92,6 +94,7 @@ int NativeDialogs::list(const QString &title, const QStringList &items, const QS
     record.title = title;
     record.items = items;
     record.current = current >= 0 && current < items.size() ? current : -1;
+    record.choiceRequired = choiceRequired;
     record.buttons = buttons;
     record.cancelable = cancelable;
     m_dialogs.append(record);
@@ -141,7 +144,8 @@ bool NativeDialogs::pick(int itemIndex)
 bool NativeDialogs::pressButton(int buttonIndex)
 {
     DialogRecord *record = openDialog();
-    if (!record || buttonIndex < 0 || buttonIndex >= record->buttons.size())
+    if (!record || buttonIndex < 0 || buttonIndex >= record->buttons.size()
+        || (buttonIndex == 0 && record->choiceRequired && record->current < 0))
         return false;
     close(*record, buttonIndex);
     return true;
@@ -184,10 +188,12 @@ constexpr int kToastShownMs = 2500;
 constexpr int kToastFadeMs = 300;
 constexpr double kTapSlopPx = 5;
 constexpr double kRadioRadiusPx = 10;
+constexpr double kWaitingButtonOpacity = 0.35;
 
 QFont roboto(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Roboto"));
+    QFont font;
+    font.setFamilies(withEmojiFallback(QStringLiteral("Roboto")));
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -347,9 +353,11 @@ QGraphicsTextItem *messageItem(const QString &html, double widthPx)
     return text;
 }
 
-void addButtons(const QRectF &row, const QStringList &labels, const std::function<void(int)> &onPress,
-                QGraphicsItem *parent)
+/// The button row; returns the buttons in order.
+QList<QGraphicsItem *> addButtons(const QRectF &row, const QStringList &labels, const std::function<void(int)> &onPress,
+                                  QGraphicsItem *parent)
 {
+    QList<QGraphicsItem *> buttons;
     auto *top = new QGraphicsRectItem(row.left(), row.top(), row.width(), 1, parent);
     top->setPen(Qt::NoPen);
     top->setBrush(kDividerColor);
@@ -357,6 +365,7 @@ void addButtons(const QRectF &row, const QStringList &labels, const std::functio
     for (int i = 0; i < labels.size(); ++i) {
         const QRectF cell(row.left() + i * width, row.top(), width, row.height());
         auto *button = new TapTarget(cell, [onPress, i] { onPress(i); }, parent);
+        buttons.append(button);
         auto *label = new QGraphicsSimpleTextItem(labels.at(i), button);
         label->setFont(roboto(16));
         label->setBrush(Qt::white);
@@ -368,6 +377,7 @@ void addButtons(const QRectF &row, const QStringList &labels, const std::functio
             divider->setBrush(kDividerColor);
         }
     }
+    return buttons;
 }
 
 } // namespace
@@ -377,6 +387,7 @@ struct StageDialogs::Private {
     int stageWidth = Stage::kWidth;
     QHash<int, QGraphicsItem *> shown; ///< dialog id -> its backdrop (owning the rest)
     QHash<int, RowList *> rows;        ///< list dialog id -> its rows
+    QHash<int, QGraphicsItem *> waitingButtons; ///< list dialog id -> its button that needs a choice
     QStringList pendingToasts;
     QGraphicsItem *toastItem = nullptr;
 
@@ -435,7 +446,12 @@ void StageDialogs::present(const DialogRecord &record)
         d->rows.insert(record.id, new RowList(layout.body, record.items, record.current, [this](int row) { pick(row); },
                                               panel));
     }
-    addButtons(layout.buttons, record.buttons, [this](int i) { pressButton(i); }, panel);
+    const QList<QGraphicsItem *> buttons =
+            addButtons(layout.buttons, record.buttons, [this](int i) { pressButton(i); }, panel);
+    if (record.choiceRequired && !buttons.isEmpty()) {
+        d->waitingButtons.insert(record.id, buttons.first());
+        buttons.first()->setOpacity(record.current < 0 ? kWaitingButtonOpacity : 1);
+    }
 
     d->scene->addItem(backdrop);
     d->shown.insert(record.id, backdrop);
@@ -445,11 +461,14 @@ void StageDialogs::mark(int id, int row)
 {
     if (RowList *rows = d->rows.value(id))
         rows->setCurrent(row);
+    if (QGraphicsItem *button = d->waitingButtons.value(id))
+        button->setOpacity(1);
 }
 
 void StageDialogs::dismiss(int id)
 {
     d->rows.remove(id);
+    d->waitingButtons.remove(id);
     QGraphicsItem *backdrop = d->shown.take(id);
     if (!backdrop)
         return;

@@ -22,6 +22,7 @@ struct DialogRecord {
     QStringList buttons;
     QStringList items;     ///< list dialogs
     int current = -1;      ///< list dialogs: the row marked as chosen, -1 none
+    bool choiceRequired = false; ///< list dialogs: the first button ("OK") works once a row is marked
     bool cancelable = true;
     bool open = true;
 };
@@ -41,17 +42,19 @@ public:
               bool cancelable, ButtonHandler onClose = {});
     /// Shows a single-choice list with the row `current` marked (-1: none); `onPick` runs at
     /// every pick (the dialog stays open, the picked row marked at once), `onClose` when a
-    /// button closes it (-1 when cancelled).
+    /// button closes it (-1 when cancelled). With `choiceRequired` the first button is dimmed
+    /// and refused until a row is marked.
     int list(const QString &title, const QStringList &items, const QStringList &buttons,
-             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {}, int current = -1);
+             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {}, int current = -1,
+             bool choiceRequired = false);
     void toast(const QString &text);
 
     const QList<DialogRecord> &dialogs() const { return m_dialogs; }
     const QStringList &toasts() const { return m_toasts; }
     bool hasOpenDialog() const;
 
-    /// Answers the open dialog (the most recent one still open). Return false when none is open
-    /// or the index does not exist.
+    /// Answers the open dialog (the most recent one still open). Return false when none is open,
+    /// the index does not exist or the button waits for a choice.
     bool pick(int itemIndex);
     bool pressButton(int buttonIndex);
     bool cancel();

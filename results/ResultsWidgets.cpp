@@ -113,7 +113,7 @@ void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, con
                      if (guard)
                          chosen(*picked);
                  },
-                 current);
+                 current, true);
 }
 
 QGraphicsTextItem *classTitle(const QString &translatedClasses, const QString &classCode, qreal widthPx,

@@ -60,8 +60,8 @@ private:
 };
 
 /// A native single-choice list with the one button "OK", the entry `current` marked (-1: none)
-/// and no other way to close it; `chosen` gets the index picked last, else `current`, unless
-/// `owner` has gone by then.
+/// and no other way to close it; OK waits for a marked entry. `chosen` gets the index marked,
+/// unless `owner` has gone by then.
 void chooseOne(NativeDialogs &dialogs, QObject *owner, const QString &title, const QStringList &entries, int current,
                std::function<void(int)> chosen);
 

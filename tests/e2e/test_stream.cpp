@@ -100,7 +100,7 @@ private slots:
         DataServer server(serverArgs());
         QTemporaryDir store;
         const AppRun run = runApp(openStream({"dump DUMP",
-                                              "tap 240 110", "wait idle", "dump DUMP",   // options of the first row
+                                              "tap 40 110", "wait idle", "dump DUMP",    // options of the first row (its picture: no link)
                                               "key back", "wait idle", "dump DUMP",      // 8: closes them
                                               "key back", "wait idle", "dump DUMP",      // 8: closes the stream
                                               "key back", "wait idle", "dump DUMP"}),    // 10: home
@@ -224,7 +224,7 @@ void StreamTest::unwritableDocumentsFolderFailsTheShare()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY(run.dumps[0]["shares"].toArray().isEmpty());
     QCOMPARE(eventLabels(run.dumps[0], "evt"), QStringList{"Share failed"});
-    QVERIFY(run.dumps[0]["toasts"].toArray().isEmpty()); // nothing is shown
+    QCOMPARE(stringList(run.dumps[0]["toasts"].toArray()), QStringList{"The screenshot could not be saved."});
     QCOMPARE(run.dumps[1]["exited"].toBool(), true);     // the exit rule is in force again
 }
 
@@ -232,7 +232,7 @@ void StreamTest::messageShareCutsToTheLimit()
 {
     DataServer server(serverArgs());
     QTemporaryDir store;
-    const AppRun run = runApp(openStream({"tap 240 110", "wait idle", "tap 420 110", "wait idle", "dump DUMP"}),
+    const AppRun run = runApp(openStream({"tap 40 110", "wait idle", "tap 420 110", "wait idle", "dump DUMP"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QJsonArray shares = run.dump["shares"].toArray();

@@ -42,6 +42,8 @@ private slots:
     void editionCode();
     void rederivation_data();
     void rederivation();
+    void storedRegionRow_data();
+    void storedRegionRow();
     void requestAddress_data();
     void requestAddress();
     void feedDocuments_data();
@@ -135,6 +137,27 @@ void NewsRulesTest::rederivation()
         QCOMPARE(newsLangOf(*found), newsLang);
         QCOMPARE(found->fancyLanguage, region);
     }
+}
+
+// The row the region dialog marks for what the store holds.
+void NewsRulesTest::storedRegionRow_data()
+{
+    QTest::addColumn<QString>("newsLang");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::newRow("default: by its name") << "&ned=uk&hl=en&gl=en" << "U.K." << 62;
+    QTest::newRow("code and name") << "&ned=iw_il&hl=iw&gl=iw" << "Israel" << 28;
+    QTest::newRow("code shared by two rows, name decides") << "&ned=en&hl=en&gl=en" << "U.K." << 62;
+    QTest::newRow("code alone") << "&ned=es_cl&hl=es&gl=es" << "" << 11;
+    QTest::newRow("neither") << "&ned=xx&hl=xx&gl=xx" << "Nowhere" << -1;
+}
+
+void NewsRulesTest::storedRegionRow()
+{
+    QFETCH(QString, newsLang);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QCOMPARE(newsRegionRow(newsLang, name), row);
 }
 
 void NewsRulesTest::requestAddress_data()
