@@ -21,6 +21,15 @@ struct Started {
     QStringList arguments;
 };
 
+/// A small picture "shot.png" in `dir`; its path, empty when it could not be written.
+QString writePicture(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath("shot.png");
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image.save(file) ? file : QString();
+}
+
 } // namespace
 
 class OutsideAppsTest : public QObject {
@@ -70,10 +79,8 @@ private slots:
     void desktopChooserDoesWhatItSays()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath("shot.png");
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(file));
+        const QString file = writePicture(dir);
+        QVERIFY(!file.isEmpty());
 
         NativeDialogs dialogs;
         OutsideApps outside(&dialogs);
@@ -135,10 +142,8 @@ private slots:
     void failedTargetsAreToldInToasts()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath("shot.png");
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(file));
+        const QString file = writePicture(dir);
+        QVERIFY(!file.isEmpty());
         QFile email(dir.filePath("xdg-email"));
         QVERIFY(email.open(QIODevice::WriteOnly));
         email.write("#!/bin/sh\nexit 3\n"); // xdg-email's "no program for the request"
@@ -163,6 +168,7 @@ private slots:
         QTRY_COMPARE(dialogs.toasts().size(), 2);
         QCOMPARE(dialogs.toasts().last(), QStringLiteral("No file manager is set up."));
         qputenv("PATH", path);
+        QTest::qWait(10); // the watchers of the ended programs are deleted
     }
 
     void missingPictureIsNoShare()
