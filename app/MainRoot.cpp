@@ -56,6 +56,7 @@ main::main(Stage *stage, NativeDialogs *dialogs, const LaunchSettings &settings,
       m_queue(new DownloadQueue(QStringLiteral("Application data"), this)),
       m_outside(new OutsideApps(dialogs, this))
 {
+    m_outside->setTranslate([this](const QString &english) { return _(english); });
     if (settings.now)
         setClock(*settings.now, settings.freezeClock);
     if (!settings.localeDir.isEmpty())

@@ -226,6 +226,7 @@ void main::teamStreamHandler()
     connect(stream, &teamStream::killPanel, this, [this, loaded] { disconnect(loaded); });
     connect(stream, &teamStream::shiftContent, this,
             [this](qreal dy) { m_mainViewport->scrollTo(m_mainViewport->scrollPosition() + dy); });
+    connect(stream, &teamStream::scrollToTopRequested, this, [this] { m_mainViewport->scrollTo(0); });
     connect(stream, &teamStream::shareRequested, this, &main::teamStreamShare);
     connect(stream, &teamStream::openRequested, this, [this](const QUrl &address) { OpenNews(address.toString()); });
     m_mainViewport->place(stream, 0);

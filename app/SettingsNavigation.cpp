@@ -5,7 +5,7 @@
 #include "app/LoadingScreen.h"
 #include "news/NewsRegionDialog.h"
 #include "notify/notification.h"
-#include "platform/PoCatalogue.h"
+#include "platform/Stage.h"
 #include "settings/LanguageDialog.h"
 #include "settings/Localisation.h"
 #include "settings/SettingsScreen.h"
@@ -24,14 +24,13 @@ void main::settingsHandler()
         return;
     killOpenPanels();
     if (!m_languageDialog) {
-        m_languageDialog = new LanguageDialog(*this, *dialogs(), *localisation(), this);
+        m_languageDialog = new LanguageDialog(*this, *dialogs(), *localisation(), stage()->facts().language, this);
         connect(m_languageDialog, &LanguageDialog::languageChosen, this, [this] {
             uploadNotificationPreferences(QStringLiteral("interfaceLanguage"));
             dropCachedPanels();
         });
     }
-    const QString language = loadLocalItem(QStringLiteral("interfaceLanguage")).toText();
-    m_settingsScreen = new SettingsScreen(*this, PoCatalogue::languageName(language));
+    m_settingsScreen = new SettingsScreen(*this, m_languageDialog->choiceName());
     m_settingsScreen->setZValue(kSettingsZ);
     scene()->addItem(m_settingsScreen);
     m_newsRegionDialog->setCurrentLanguage(loadLocalItem(QStringLiteral("fancyNewsLang")).toText());

@@ -72,14 +72,16 @@ void main::shareHandler()
     const QString file = writeScreenshot();
     const QString text = screenshotShareText(m_appData.twitterRainText(),
                                              m_gpData.shortname, m_appData.appinfo(QStringLiteral("promopage")));
-    reportShare(!file.isEmpty() && m_outside->shareFile(QStringLiteral("Share: "), file, text));
+    if (file.isEmpty())
+        dialogs()->toast(_(QStringLiteral("The screenshot could not be saved.")));
+    reportShare(!file.isEmpty() && m_outside->shareFile(_(QStringLiteral("Share: ")), file, text));
 }
 
 void main::teamStreamShare(const QString &text)
 {
     suspendExitRule();
     const QString shared = streamShareText(text, m_appData.appinfo(QStringLiteral("teamstreamUrl")));
-    reportShare(m_outside->shareText(QStringLiteral("Share:"), shared));
+    reportShare(m_outside->shareText(_(QStringLiteral("Share:")), shared));
 }
 
 void main::exportWeekendCalendar(const RaceWeekend &weekend)
@@ -104,7 +106,8 @@ void main::exportWeekendCalendar(const RaceWeekend &weekend)
         reportShare(false);
         return;
     }
-    reportShare(m_outside->shareFile(QStringLiteral("Share: "), path, calendar.title), QStringLiteral("Calendar exported"));
+    reportShare(m_outside->shareFile(_(QStringLiteral("Share: ")), path, calendar.title),
+                QStringLiteral("Calendar exported"));
 }
 
 void main::reportShare(bool shared, const QString &label)

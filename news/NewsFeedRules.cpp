@@ -28,6 +28,14 @@ constexpr qreal kPictureGapPx = 6;
 // A line break inside a paragraph, as a laid-out text item draws it.
 constexpr QChar kLineBreak(0x2028);
 
+/// An RFC 822 date as feeds write it, with a numeric offset or the zone names of UTC ("GMT",
+/// which Qt's reader does not take).
+QDateTime parsePubDate(const QString &text)
+{
+    static const QRegularExpression utcName(QStringLiteral("\\s(GMT|UTC|UT|Z)$"));
+    return QDateTime::fromString(text.trimmed().replace(utcName, QStringLiteral(" +0000")), Qt::RFC2822Date);
+}
+
 QString removeAll(QString text, const QString &what)
 {
     return what.isEmpty() ? text : text.remove(what);
@@ -51,7 +59,9 @@ std::optional<QList<NewsItem>> parseNewsFeed(const QByteArray &document)
          item = item.nextSiblingElement(QStringLiteral("item"))) {
         items.append({item.firstChildElement(QStringLiteral("title")).text(),
                       item.firstChildElement(QStringLiteral("description")).text(),
-                      item.firstChildElement(QStringLiteral("link")).text().trimmed()});
+                      item.firstChildElement(QStringLiteral("link")).text().trimmed(),
+                      item.firstChildElement(QStringLiteral("source")).text().trimmed(),
+                      parsePubDate(item.firstChildElement(QStringLiteral("pubDate")).text())});
     }
     return items;
 }
@@ -130,6 +140,37 @@ NewsTileText newsTileText(const NewsItem &item, const QString &previousTitle)
     const QString title = cleanNewsTitle(item.title, found.source);
     return {title.toUpper(), newsExtractText(cut, title, found.source, previousTitle),
             found.picture.isEmpty() ? QString() : newsPictureAddress(found.picture)};
+}
+
+QString newsSourceName(const NewsItem &item)
+{
+    if (!item.source.isEmpty())
+        return item.source;
+    const qsizetype dash = item.title.lastIndexOf(QLatin1String(" - "));
+    return dash < 0 ? QString() : item.title.mid(dash + 3).trimmed();
+}
+
+QString newsAgeText(const QDateTime &published, const QDateTime &now,
+                    const std::function<QString(const QString &)> &translate)
+{
+    if (!published.isValid())
+        return {};
+    const qint64 minutes = published.secsTo(now) / 60;
+    if (minutes < 1)
+        return translate(QStringLiteral("just now"));
+    if (minutes < 60)
+        return translate(QStringLiteral("%1 min ago")).arg(minutes);
+    if (minutes < 24 * 60)
+        return translate(QStringLiteral("%1 h ago")).arg(minutes / 60);
+    return translate(QStringLiteral("%1 d ago")).arg(minutes / (24 * 60));
+}
+
+QString newsSourceLine(const NewsItem &item, const QDateTime &now,
+                       const std::function<QString(const QString &)> &translate)
+{
+    QStringList parts{newsSourceName(item), newsAgeText(item.published, now, translate)};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
 }
 
 bool flowAroundPicture(QTextDocument &text, qreal pictureLeft, qreal visibleTop, qreal visibleBottom)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTextDocument;
@@ -15,6 +17,8 @@ struct NewsItem {
     QString title;        ///< headline, usually ending in " - " and the source's name
     QString description;  ///< one line of HTML, as text
     QString link;         ///< the article's address
+    QString source;       ///< the item's `source` element; empty when it has none
+    QDateTime published;  ///< `pubDate`; invalid when missing or unreadable
 };
 
 /// The items of an RSS 2.0 feed, in order; none when the document is not RSS (no `rss` root
@@ -69,6 +73,17 @@ struct NewsTileText {
     QString pictureUrl;   ///< empty when the item has no picture
 };
 NewsTileText newsTileText(const NewsItem &item, const QString &previousTitle);
+
+/// The story's source: the item's `source`, else the title's part after its last " - ".
+QString newsSourceName(const NewsItem &item);
+/// How long ago a story was published, translated: "just now" (under a minute, or a moment
+/// ahead of the clock), "3 min ago", "3 h ago", "3 d ago"; empty for an invalid moment.
+QString newsAgeText(const QDateTime &published, const QDateTime &now,
+                    const std::function<QString(const QString &)> &translate);
+/// The tile's line under the headline: the source and the age joined by " · ", either alone
+/// when the other is missing ("Two Wheels Weekly · 3 h ago").
+QString newsSourceLine(const NewsItem &item, const QDateTime &now,
+                       const std::function<QString(const QString &)> &translate);
 
 /// Flows a laid-out text around a picture on its right: each line, from the first and up to 100,
 /// whose band overlaps the picture's visible rows (`visibleTop` to `visibleBottom`, text

@@ -20,8 +20,10 @@ void NewsRegionDialog::newsLangHandler(const QPointF &touchDown, const QPointF &
     for (const NewsRegion &region : newsRegions())
         items << newsRegionItem(region);
     m_open = true;
+    const int current = newsRegionRow(m_root.loadLocalItem(QStringLiteral("newsLang")).toText(),
+                                      m_root.loadLocalItem(QStringLiteral("fancyNewsLang")).toText());
     m_dialogs.list(m_root._(QStringLiteral("Select news region (& language)")), items, buttons, true,
-                   [this](int row) { onlanguageChange(row); }, [this](int) { closelanguageDialogHandler(); });
+                   [this](int row) { onlanguageChange(row); }, [this](int) { closelanguageDialogHandler(); }, current);
 }
 
 void NewsRegionDialog::onlanguageChange(int row)

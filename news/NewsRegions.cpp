@@ -103,6 +103,23 @@ QString newsRegionItem(const NewsRegion &region)
     return region.fancyLanguage + QStringLiteral(" (") + region.fullLanguages + QLatin1Char(')');
 }
 
+int newsRegionRow(const QString &newsLang, const QString &fancyNewsLang)
+{
+    const QList<NewsRegion> &regions = newsRegions();
+    int sameCode = -1, sameName = -1;
+    for (int row = 0; row < regions.size(); ++row) {
+        const bool code = newsLangOf(regions[row]) == newsLang;
+        const bool name = regions[row].fancyLanguage == fancyNewsLang;
+        if (code && name)
+            return row;
+        if (code && sameCode < 0)
+            sameCode = row;
+        if (name && sameName < 0)
+            sameName = row;
+    }
+    return sameCode >= 0 ? sameCode : sameName;
+}
+
 QString editionCodeOf(const QString &newsLang)
 {
     const qsizetype ned = newsLang.indexOf(QLatin1String("&ned"));

@@ -28,6 +28,11 @@ QString newsLangOf(const NewsRegion &region);
 /// The dialog's item: "Deutschland (German)".
 QString newsRegionItem(const NewsRegion &region);
 
+/// The dialog row of the stored region: the row with both the stored "newsLang" and name
+/// ("fancyNewsLang"), else the first with that "newsLang", else the first with that name (the
+/// default "newsLang" is no row's own); -1 when none has either.
+int newsRegionRow(const QString &newsLang, const QString &fancyNewsLang);
+
 /// The edition code of a stored "newsLang": the text after "&ned" and the "=" signs that follow
 /// it, up to the last "&hl". Empty when the text has no such code.
 QString editionCodeOf(const QString &newsLang);

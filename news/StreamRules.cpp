@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
@@ -119,10 +120,35 @@ QString undoBackslashEscapes(const QString &text)
 
 QString rowText(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char('\n'));
-    t.remove(QLatin1Char('\r'));
-    return undoBackslashEscapes(t);
+    // A line break between two sentences is a word break: it leaves one space; at either end
+    // it leaves nothing.
+    static const QRegularExpression outerBreaks(QStringLiteral("^[\\r\\n]+|[\\r\\n]+$"));
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    return undoBackslashEscapes(
+            QString(text).remove(outerBreaks).replace(lineBreaks, QStringLiteral(" ")));
+}
+
+QString linkedText(const QString &rowMarkup)
+{
+    static const QRegularExpression piece(QStringLiteral("<[^<>]*>|[^<]+|<"));
+    static const QRegularExpression address(QStringLiteral("(https?://[^\\s<>\"']*[^\\s<>\"'.,;:!?)])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anchorOpen(QStringLiteral("^<a[\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anchorClose(QStringLiteral("^</a\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    bool inAnchor = false;
+    for (const QRegularExpressionMatch &m : piece.globalMatch(rowMarkup)) {
+        const QString part = m.captured();
+        if (part.startsWith(QLatin1Char('<'))) {
+            inAnchor = anchorOpen.match(part).hasMatch() || (inAnchor && !anchorClose.match(part).hasMatch());
+            out += part;
+        } else if (inAnchor) {
+            out += part;
+        } else {
+            out += QString(part).replace(address, QStringLiteral("<a href=\"\\1\">\\1</a>"));
+        }
+    }
+    return out;
 }
 
 /// The value of a hexadecimal digit, -1 for any other character.

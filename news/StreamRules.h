@@ -45,11 +45,15 @@ QString timeAgoText(qint64 elapsedMs);
 
 /// `\'` → `'`, `\\` → `\`, `\"` → `"`, in one pass from the left.
 QString undoBackslashEscapes(const QString &text);
-/// The row's text: line feeds and carriage returns removed, backslash escapes undone.
+/// The row's text: each run of line feeds and carriage returns one space (none at either end),
+/// backslash escapes undone.
 QString rowText(const QString &text);
 /// `text` with its URL escapes (a "%" and two hexadecimal digits, UTF-8 bytes) decoded; any other
 /// "%" stays as it is.
 QString decodeUrlEscapes(const QString &text);
+/// A row's markup with every http and https address of its text, outside tags and outside
+/// links of its own, made a link to itself; punctuation that ends a sentence stays outside.
+QString linkedText(const QString &rowMarkup);
 /// The text a message share passes on: URL escapes (%xx) decoded, backslash escapes undone.
 QString sharedMessageText(const QString &text);
 /// The sender's picture as loaded: every "normal" of the address replaced by "bigger".

@@ -51,7 +51,7 @@ std::pair<int, int> visibleRows(const QImage &image)
 /// One article: headline, divider and extract (normal screens), background, thumbnail.
 class newsPanel::Tile : public TapSurface {
 public:
-    Tile(int position, const NewsTileText &text, bool small, newsPanel *panel)
+    Tile(int position, const NewsTileText &text, const QString &sourceLine, bool small, newsPanel *panel)
         : TapSurface(kNewsTap, panel), m_position(position), m_small(small), m_panel(panel)
     {
         setObjectName(QStringLiteral("newsTile_%1").arg(position));
@@ -60,8 +60,14 @@ public:
         breakLongWords(m_header);
         m_header->setTextWidth(kTextWidthPx);
         m_header->setPos(kTextX, kHeadlineY);
+        // Where and when the story appeared, in the extract's style under the headline.
+        m_source = createTextItem(sourceLine, Fonts::light(13), kExtractColour, this);
+        setItemName(m_source, QStringLiteral("newsSource_txt"));
+        m_source->setTextWidth(kTextWidthPx);
+        m_source->setPos(kTextX, m_header->y() + m_header->boundingRect().height());
+        m_source->setVisible(!sourceLine.isEmpty());
         if (!small) {
-            const qreal below = m_header->y() + m_header->boundingRect().height();
+            const qreal below = headlineBottom();
             m_line = new QGraphicsRectItem(0, 0, kTextWidthPx, 1, this);
             setItemName(m_line, QStringLiteral("newsDivider"));
             m_line->setPen(Qt::NoPen);
@@ -77,6 +83,12 @@ public:
     }
 
     bool hasPicture() const { return m_picture != nullptr; }
+    /// The bottom of the headline and, when shown, the source line under it.
+    qreal headlineBottom() const
+    {
+        const QGraphicsTextItem *last = m_source->isVisible() ? m_source : m_header;
+        return last->y() + last->boundingRect().height();
+    }
     qreal height() const { return m_height; }
 
     /// Places the thumbnail at the right and flows the text around it.
@@ -111,7 +123,7 @@ private:
     {
         prepareGeometryChange();
         if (m_small) {
-            const qreal headline = m_header->boundingRect().height();
+            const qreal headline = headlineBottom() - kHeadlineY;
             m_height = headline < 100 && m_picture ? 100 : kHeadlineY + headline + 15;
         } else {
             // The picture may reach below a short extract; the tile holds both.
@@ -126,6 +138,7 @@ private:
     bool m_small;
     newsPanel *m_panel;
     QGraphicsTextItem *m_header;
+    QGraphicsTextItem *m_source;
     QGraphicsTextItem *m_body = nullptr;
     QGraphicsRectItem *m_line = nullptr;
     QGraphicsPixmapItem *m_picture = nullptr;
@@ -239,7 +252,9 @@ void newsPanel::buildPage(int pagePos)
     for (int i = pagePos; i < pagePos + kNewsPageSize && i < m_items.size(); ++i) {
         const NewsTileText text = newsTileText(m_items[i], previousTitle);
         previousTitle = m_items[i].title;
-        auto *tile = new Tile(int(m_tiles.size()), text, m_smallScreen, this);
+        const QString sourceLine = newsSourceLine(m_items[i], m_root.now(),
+                                                  [this](const QString &english) { return m_root._(english); });
+        auto *tile = new Tile(int(m_tiles.size()), text, sourceLine, m_smallScreen, this);
         if (!text.pictureUrl.isEmpty())
             m_pictures->append(QStringLiteral("picture%1").arg(m_tiles.size()), QUrl(text.pictureUrl),
                                DownloadQueue::Kind::Image);

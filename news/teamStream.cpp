@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -117,6 +118,37 @@ public:
     }
 };
 
+/// The bar "newMessages_btn" over the top of the list: messages arrived above the ones read.
+class NewMessagesBar : public TapSurface {
+public:
+    static constexpr qreal kWidthPx = 200;
+    static constexpr qreal kHeightPx = 36;
+
+    NewMessagesBar(const QString &caption, std::function<void()> onTap)
+        : TapSurface(kRowTap), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("newMessages_btn"));
+        auto *text = createTextItem(QStringLiteral("\u2191 ") + caption, Fonts::regular(15), Qt::white, this);
+        text->setObjectName(QStringLiteral("newMessages_txt"));
+        setTextBlock(text, kWidthPx, Qt::AlignHCenter);
+        text->setPos(0, (kHeightPx - text->boundingRect().height()) / 2);
+    }
+    QRectF boundingRect() const override { return {0, 0, kWidthPx, kHeightPx}; }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(kHoloBlue);
+        p->drawRoundedRect(boundingRect(), kHeightPx / 2, kHeightPx / 2);
+    }
+
+protected:
+    void tapped() override { m_onTap(); }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 } // namespace
 
 /// One message row "tweet_<id>": picture, name, text, time-ago text, the option icons and the
@@ -137,18 +169,19 @@ public:
         user->setPos(kTextX, 4);
         m_time = createTextItem(QString(), Fonts::light(11), QColor(0x999999), this);
         m_time->setObjectName(QStringLiteral("time_txt"));
-        auto *text = new QGraphicsTextItem(this);
+        m_text = new QGraphicsTextItem(this);
         // Set up whole before the item shows it, so that the text is laid out once.
-        auto *document = new InertDocument(text);
+        auto *document = new InertDocument(m_text);
         document->setDocumentMargin(0);
         document->setDefaultFont(Fonts::light(13));
+        document->setDefaultStyleSheet(QStringLiteral("a { color: #33b5e5; }"));
         document->setTextWidth(kTextWidthPx);
         breakLongWords(document);
-        document->setHtml(boundedItemText(rowText(m.text)));
-        text->setDocument(document);
-        text->setDefaultTextColor(QColor(0xdddddd));
-        text->setObjectName(QStringLiteral("text_txt"));
-        text->setPos(kTextX, 25);
+        document->setHtml(linkedText(boundedItemText(rowText(m.text))));
+        m_text->setDocument(document);
+        m_text->setDefaultTextColor(QColor(0xdddddd));
+        m_text->setObjectName(QStringLiteral("text_txt"));
+        m_text->setPos(kTextX, 25);
         for (int i = 0; i < 3; ++i) {
             if (!m_has[i])
                 continue; // a lacking option shows no icon
@@ -200,6 +233,14 @@ protected:
     {
         if (!m_tap.release(event->scenePos()) || !boundingRect().contains(event->pos()))
             return;
+        // A link in the text opens at once; with the options open, the tap is theirs.
+        if (m_panel->tweetOptionsOpened() != m_id) {
+            const QString link = m_text->document()->documentLayout()->anchorAt(m_text->mapFromParent(event->pos()));
+            if (!link.isEmpty()) {
+                m_panel->linkTapped(QUrl(link));
+                return;
+            }
+        }
         const int column = int(event->pos().x() / kOptionWidthPx);
         m_panel->rowTapped(m_id, column >= 0 && column < 4 ? kOptions[column] : Option::None);
     }
@@ -244,6 +285,7 @@ private:
     qint64 m_id;
     teamStream *m_panel;
     QGraphicsPixmapItem *m_picture;
+    QGraphicsTextItem *m_text;
     QGraphicsTextItem *m_time;
     std::optional<QString> m_timeText; ///< none until the first is set
     QStringList m_titles;
@@ -271,7 +313,8 @@ teamStream::teamStream(AppRoot &root, const QUrl &serviceAddress, QGraphicsItem 
 
 teamStream::~teamStream()
 {
-    delete m_indicator; // it lives on the scene, outside the panel
+    delete m_indicator; // these live on the scene, outside the panel
+    delete m_newMessages;
 }
 
 QVariant teamStream::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -323,6 +366,16 @@ void teamStream::start()
     indicator->setVisible(false);
     scene()->addItem(indicator);
     m_indicator = indicator;
+
+    auto *bar = new NewMessagesBar(m_root._(QStringLiteral("New messages")), [this] {
+        showNewMessagesBar(false);
+        emit scrollToTopRequested();
+    });
+    bar->setZValue(kIndicatorZ);
+    bar->setPos((m_root.stageWidth() - NewMessagesBar::kWidthPx) / 2, kIndicatorTopPx);
+    bar->setVisible(false);
+    scene()->addItem(bar);
+    m_newMessages = bar;
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kRefreshMs);
@@ -426,6 +479,8 @@ void teamStream::add(qint64 id, StreamWindow::End end)
     row->setY(end == StreamWindow::End::Top ? -kRowPitchPx : m_window.rows().size() * kRowPitchPx);
     if (!m.profileImg.isEmpty())
         loadPicture(id, biggerPicture(m.profileImg));
+    if (end == StreamWindow::End::Top && m_previousPercent >= kAtTopPercent)
+        showNewMessagesBar(true); // they came in above what the reader is looking at
     if (change.removed) {
         if (m_optionsOpen == change.removed)
             m_optionsOpen.reset();
@@ -508,6 +563,8 @@ void teamStream::scrolling(double percent)
 {
     const double previous = m_previousPercent;
     m_previousPercent = percent;
+    if (percent < kAtTopPercent)
+        showNewMessagesBar(false);
     // While an answer's rows go in, each of them moves the content: the reader has not scrolled.
     if (m_window.rows().size() < StreamWindow::kMaxRows || !live() || m_applying)
         return;
@@ -526,7 +583,7 @@ void teamStream::scrolling(double percent)
     }
     if (percent < 20 && !timerRunning() && m_autoScroll) {
         refresh();
-    } else if (percent < 2 && !timerRunning()) {
+    } else if (percent < kAtTopPercent && !timerRunning()) {
         const std::optional<qint64> newest = m_window.newestRow();
         if (newest && !m_window.isCached(*newest + 1)) {
             m_autoScroll = true;
@@ -597,6 +654,19 @@ void teamStream::showIndicator(bool shown)
         m_indicator->setVisible(shown);
 }
 
+void teamStream::showNewMessagesBar(bool shown)
+{
+    if (m_newMessages)
+        m_newMessages->setVisible(shown && live());
+}
+
+void teamStream::linkTapped(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        emit openRequested(address);
+}
+
 void teamStream::loadPicture(qint64 id, const QString &address)
 {
     // Senders are few: each picture is loaded once and shared by all of its rows.
@@ -629,6 +699,7 @@ void teamStream::leaving()
     delete m_timer;
     m_timer = nullptr;
     delete m_indicator;
+    delete m_newMessages;
     emit killPanel();
 }
 

@@ -41,6 +41,8 @@ public:
     /// distance from the top of the screen.
     static constexpr qreal kIndicatorSizePx = 40;
     static constexpr qreal kIndicatorTopPx = 65;
+    /// Scrolled less than this (percent of the range), the reader is at the top of the list.
+    static constexpr double kAtTopPercent = 2;
 
     enum class Option { Picture, Link, Conversation, Share, None };
 
@@ -58,6 +60,8 @@ public:
 
     /// A tap on a row: opens its options, or, when they are open, runs the option tapped.
     void rowTapped(qint64 id, Option option);
+    /// A tap on a link in a message's text: http and https addresses open in the in-app browser.
+    void linkTapped(const QUrl &address);
 
     // What tests and the automation look at.
     const StreamWindow &window() const { return m_window; }
@@ -70,6 +74,8 @@ public:
     std::optional<qint64> tweetOptionsOpened() const { return m_optionsOpen; }
     QGraphicsObject *row(qint64 id) const;
     QGraphicsObject *loadingIndicator() const { return m_indicator; }
+    /// The "New messages" bar, shown while messages arrived above a reader scrolled down.
+    QGraphicsObject *newMessagesBar() const { return m_newMessages; }
     ShiftLoadbar *loadBar() const { return m_loadBar; }
     DownloadQueue *queue() const { return m_queue; }
     const QStringList &titles() const { return m_titles; }
@@ -86,6 +92,8 @@ signals:
     void shareRequested(const QString &text);
     /// The reader's rows stay where they are: move the viewport's content by dy (positive: up).
     void shiftContent(qreal dy);
+    /// The "New messages" bar was tapped: scroll the list to its top.
+    void scrollToTopRequested();
 
 protected:
     /// Ends the refresh timer and removes the loading indicator, which lives on the scene.
@@ -105,6 +113,7 @@ private:
     void placeRows(StreamWindow::End end);
     void refreshTimeTexts();
     void showIndicator(bool shown);
+    void showNewMessagesBar(bool shown);
     void fadeOptions(qint64 id, bool open);
     void loadPicture(qint64 id, const QString &address);
     void placePicture(const QString &address);
@@ -121,6 +130,7 @@ private:
     DownloadQueue *m_pictures;
     ShiftLoadbar *m_loadBar = nullptr;
     QPointer<QGraphicsObject> m_indicator;
+    QPointer<QGraphicsObject> m_newMessages;
     QDateTime m_timeLoaded;
     std::optional<qint64> m_optionsOpen;
     double m_previousPercent = 0;

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/DialogLayout.h"
+#include "platform/FontFallback.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
 
@@ -11,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextOption>
@@ -83,13 +85,16 @@ int NativeDialogs::alert(const QString &title, const QString &htmlMessage, const
 }
 
 int NativeDialogs::list(const QString &title, const QStringList &items, const QStringList &buttons,
-                        bool cancelable, PickHandler onPick, ButtonHandler onClose)
+                        bool cancelable, PickHandler onPick, ButtonHandler onClose, int current,
+                        bool choiceRequired)
 {
     DialogRecord record;
     record.id = m_nextId++;
     record.kind = QStringLiteral("list");
     record.title = title;
     record.items = items;
+    record.current = current >= 0 && current < items.size() ? current : -1;
+    record.choiceRequired = choiceRequired;
     record.buttons = buttons;
     record.cancelable = cancelable;
     m_dialogs.append(record);
@@ -124,9 +129,11 @@ DialogRecord *NativeDialogs::openDialog()
 
 bool NativeDialogs::pick(int itemIndex)
 {
-    const DialogRecord *record = openDialog();
+    DialogRecord *record = openDialog();
     if (!record || itemIndex < 0 || itemIndex >= record->items.size())
         return false;
+    record->current = itemIndex;
+    mark(record->id, itemIndex);
     // A copy: the handler may open further dialogs.
     const PickHandler onPick = m_handlers.value(record->id).onPick;
     if (onPick)
@@ -137,7 +144,8 @@ bool NativeDialogs::pick(int itemIndex)
 bool NativeDialogs::pressButton(int buttonIndex)
 {
     DialogRecord *record = openDialog();
-    if (!record || buttonIndex < 0 || buttonIndex >= record->buttons.size())
+    if (!record || buttonIndex < 0 || buttonIndex >= record->buttons.size()
+        || (buttonIndex == 0 && record->choiceRequired && record->current < 0))
         return false;
     close(*record, buttonIndex);
     return true;
@@ -191,10 +199,13 @@ constexpr double kToastZ = Stage::kModalZ + 1;
 constexpr int kToastShownMs = 2500;
 constexpr int kToastFadeMs = 300;
 constexpr double kTapSlopPx = 5;
+constexpr double kRadioRadiusPx = 10;
+constexpr double kWaitingButtonOpacity = 0.35;
 
 QFont roboto(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Roboto"));
+    QFont font;
+    font.setFamilies(withEmojiFallback(QStringLiteral("Roboto")));
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -256,7 +267,8 @@ protected:
 /// The rows of a list dialog: a clipped view that scrolls by dragging and picks by tapping.
 class RowList : public QGraphicsRectItem {
 public:
-    RowList(const QRectF &view, const QStringList &items, std::function<void(int)> onPick, QGraphicsItem *parent)
+    RowList(const QRectF &view, const QStringList &items, int current, std::function<void(int)> onPick,
+            QGraphicsItem *parent)
         : QGraphicsRectItem(view, parent), m_rowCount(int(items.size())), m_onPick(std::move(onPick))
     {
         setPen(Qt::NoPen);
@@ -266,6 +278,14 @@ public:
         m_content->setPen(Qt::NoPen);
         for (int i = 0; i < items.size(); ++i)
             addRow(i, items.at(i));
+        setCurrent(current);
+    }
+
+    /// Fills the radio mark of `row` and empties the others.
+    void setCurrent(int row)
+    {
+        for (int i = 0; i < m_dots.size(); ++i)
+            m_dots.at(i)->setVisible(i == row);
     }
 
 protected:
@@ -308,11 +328,28 @@ private:
                                               m_content);
         divider->setPen(Qt::NoPen);
         divider->setBrush(kDividerColor);
+        addRadioMark(QPointF(view.right() - DialogMetrics::kPaddingPx - kRadioRadiusPx,
+                             top + DialogMetrics::kListRowPx / 2));
+    }
+
+    /// A ring at the row's end, with a dot shown while the row is the chosen one.
+    void addRadioMark(const QPointF &centre)
+    {
+        auto *ring = new QGraphicsEllipseItem(QRectF(centre - QPointF(kRadioRadiusPx, kRadioRadiusPx),
+                                                     QSizeF(2 * kRadioRadiusPx, 2 * kRadioRadiusPx)),
+                                              m_content);
+        ring->setPen(QPen(kMessageColor, 2));
+        const double dot = kRadioRadiusPx - 4;
+        auto *fill = new QGraphicsEllipseItem(QRectF(centre - QPointF(dot, dot), QSizeF(2 * dot, 2 * dot)), m_content);
+        fill->setPen(Qt::NoPen);
+        fill->setBrush(kAccentColor);
+        m_dots.append(fill);
     }
 
     int m_rowCount;
     std::function<void(int)> m_onPick;
     QGraphicsRectItem *m_content = nullptr;
+    QList<QGraphicsEllipseItem *> m_dots;
     QPointF m_pressPos;
     double m_pressScroll = 0;
     bool m_dragging = false;
@@ -328,9 +365,11 @@ QGraphicsTextItem *messageItem(const QString &html, double widthPx)
     return text;
 }
 
-void addButtons(const QRectF &row, const QStringList &labels, const std::function<void(int)> &onPress,
-                QGraphicsItem *parent)
+/// The button row; returns the buttons in order.
+QList<QGraphicsItem *> addButtons(const QRectF &row, const QStringList &labels, const std::function<void(int)> &onPress,
+                                  QGraphicsItem *parent)
 {
+    QList<QGraphicsItem *> buttons;
     auto *top = new QGraphicsRectItem(row.left(), row.top(), row.width(), 1, parent);
     top->setPen(Qt::NoPen);
     top->setBrush(kDividerColor);
@@ -338,6 +377,7 @@ void addButtons(const QRectF &row, const QStringList &labels, const std::functio
     for (int i = 0; i < labels.size(); ++i) {
         const QRectF cell(row.left() + i * width, row.top(), width, row.height());
         auto *button = new TapTarget(cell, [onPress, i] { onPress(i); }, parent);
+        buttons.append(button);
         auto *label = new QGraphicsSimpleTextItem(labels.at(i), button);
         label->setFont(roboto(16));
         label->setBrush(Qt::white);
@@ -349,6 +389,7 @@ void addButtons(const QRectF &row, const QStringList &labels, const std::functio
             divider->setBrush(kDividerColor);
         }
     }
+    return buttons;
 }
 
 } // namespace
@@ -357,6 +398,8 @@ struct StageDialogs::Private {
     QPointer<QGraphicsScene> scene;
     int stageWidth = Stage::kWidth;
     QHash<int, QGraphicsItem *> shown; ///< dialog id -> its backdrop (owning the rest)
+    QHash<int, RowList *> rows;        ///< list dialog id -> its rows
+    QHash<int, QGraphicsItem *> waitingButtons; ///< list dialog id -> its button that needs a choice
     QStringList pendingToasts;
     QGraphicsItem *toastItem = nullptr;
 
@@ -412,16 +455,32 @@ void StageDialogs::present(const DialogRecord &record)
         message->setPos(layout.body.topLeft() + QPointF(DialogMetrics::kPaddingPx, DialogMetrics::kPaddingPx));
         message.release()->setParentItem(clip);
     } else {
-        new RowList(layout.body, record.items, [this](int row) { pick(row); }, panel);
+        d->rows.insert(record.id, new RowList(layout.body, record.items, record.current, [this](int row) { pick(row); },
+                                              panel));
     }
-    addButtons(layout.buttons, record.buttons, [this](int i) { pressButton(i); }, panel);
+    const QList<QGraphicsItem *> buttons =
+            addButtons(layout.buttons, record.buttons, [this](int i) { pressButton(i); }, panel);
+    if (record.choiceRequired && !buttons.isEmpty()) {
+        d->waitingButtons.insert(record.id, buttons.first());
+        buttons.first()->setOpacity(record.current < 0 ? kWaitingButtonOpacity : 1);
+    }
 
     d->scene->addItem(backdrop);
     d->shown.insert(record.id, backdrop);
 }
 
+void StageDialogs::mark(int id, int row)
+{
+    if (RowList *rows = d->rows.value(id))
+        rows->setCurrent(row);
+    if (QGraphicsItem *button = d->waitingButtons.value(id))
+        button->setOpacity(1);
+}
+
 void StageDialogs::dismiss(int id)
 {
+    d->rows.remove(id);
+    d->waitingButtons.remove(id);
     QGraphicsItem *backdrop = d->shown.take(id);
     if (!backdrop)
         return;

@@ -21,6 +21,8 @@ struct DialogRecord {
     QString message;       ///< simple markup (alerts)
     QStringList buttons;
     QStringList items;     ///< list dialogs
+    int current = -1;      ///< list dialogs: the row marked as chosen, -1 none
+    bool choiceRequired = false; ///< list dialogs: the first button ("OK") works once a row is marked
     bool cancelable = true;
     bool open = true;
 };
@@ -38,18 +40,21 @@ public:
     /// Shows an alert; `onClose` gets the index of the pressed button, or -1 when cancelled.
     int alert(const QString &title, const QString &htmlMessage, const QStringList &buttons,
               bool cancelable, ButtonHandler onClose = {});
-    /// Shows a single-choice list; `onPick` runs at every pick (the dialog stays open),
-    /// `onClose` when a button closes it (-1 when cancelled).
+    /// Shows a single-choice list with the row `current` marked (-1: none); `onPick` runs at
+    /// every pick (the dialog stays open, the picked row marked at once), `onClose` when a
+    /// button closes it (-1 when cancelled). With `choiceRequired` the first button is dimmed
+    /// and refused until a row is marked.
     int list(const QString &title, const QStringList &items, const QStringList &buttons,
-             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {});
+             bool cancelable, PickHandler onPick = {}, ButtonHandler onClose = {}, int current = -1,
+             bool choiceRequired = false);
     void toast(const QString &text);
 
     const QList<DialogRecord> &dialogs() const { return m_dialogs; }
     const QStringList &toasts() const { return m_toasts; }
     bool hasOpenDialog() const;
 
-    /// Answers the open dialog (the most recent one still open). Return false when none is open
-    /// or the index does not exist.
+    /// Answers the open dialog (the most recent one still open). Return false when none is open,
+    /// the index does not exist or the button waits for a choice.
     bool pick(int itemIndex);
     bool pressButton(int buttonIndex);
     bool cancel();
@@ -65,6 +70,7 @@ protected:
     /// Drawing hooks of a visible implementation; the base draws nothing.
     virtual void present(const DialogRecord &) {}
     virtual void dismiss(int /*id*/) {}
+    virtual void mark(int /*id*/, int /*row*/) {}
     virtual void presentToast(const QString &) {}
 
 private:
@@ -93,6 +99,7 @@ public:
 protected:
     void present(const DialogRecord &record) override;
     void dismiss(int id) override;
+    void mark(int id, int row) override;
     void presentToast(const QString &text) override;
 
 private:

@@ -10,7 +10,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <utility>
 
 namespace brisquel {
 
@@ -18,23 +22,54 @@ namespace {
 
 enum Choice { CopyToClipboard, SendByEmail, ShowInFileManager };
 
-bool startDetached(const QString &program, const QStringList &arguments)
+/// How long a started program is watched for an early failure; one still running by then has
+/// handed the request on.
+constexpr int kLaunchWatchMs = 3000;
+
+/// Starts a program and reports once: false when it cannot start or ends in an error within
+/// the watch, true when it ends well or still runs then.
+void startWatched(const QString &program, const QStringList &arguments, std::function<void(bool)> done)
 {
-    return QProcess::startDetached(program, arguments);
+    // Not owned by the app: the mail client or file manager a request turns into may outlive it.
+    auto *process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto reported = std::make_shared<bool>(false);
+    auto report = [reported, done = std::move(done)](bool started) {
+        if (!std::exchange(*reported, true))
+            done(started);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        report(false);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        report(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QTimer::singleShot(kLaunchWatchMs, process, [report] { report(true); });
+    process->start(program, arguments);
+}
+
+QString untranslated(const QString &english)
+{
+    return english;
 }
 
 } // namespace
 
 OutsideApps::OutsideApps(NativeDialogs *dialogs, QObject *parent)
-    : QObject(parent), m_dialogs(dialogs), m_launcher(startDetached)
+    : QObject(parent), m_dialogs(dialogs), m_launcher(startWatched), m_translate(untranslated)
 {
 }
 
-QStringList OutsideApps::choices(bool withFile)
+QStringList OutsideApps::choices(bool withFile) const
 {
-    QStringList c{QStringLiteral("Copy to clipboard"), QStringLiteral("Send by e-mail")};
+    QStringList c{m_translate(QStringLiteral("Copy to clipboard")), m_translate(QStringLiteral("Send by e-mail"))};
     if (withFile)
-        c << QStringLiteral("Show in file manager");
+        c << m_translate(QStringLiteral("Show in file manager"));
     return c;
 }
 
@@ -61,7 +96,7 @@ bool OutsideApps::share(const Share &share)
     qInfo().noquote() << "share:" << share.title << share.text << share.file;
     if (m_recording)
         return true;
-    m_dialogs->list(share.title, choices(!share.file.isEmpty()), {QStringLiteral("Cancel")}, true,
+    m_dialogs->list(share.title, choices(!share.file.isEmpty()), {m_translate(QStringLiteral("Cancel"))}, true,
                     [this, share](int choice) {
                         choose(share, choice);
                         // One choice closes the sheet, once the tap that chose has been handled.
@@ -84,6 +119,7 @@ void OutsideApps::choose(const Share &share, int choice)
         else if (!share.file.isEmpty())
             data->setUrls({QUrl::fromLocalFile(share.file)});
         QGuiApplication::clipboard()->setMimeData(data);
+        m_dialogs->toast(m_translate(QStringLiteral("Copied to the clipboard.")));
         break;
     }
     case SendByEmail: {
@@ -91,17 +127,29 @@ void OutsideApps::choose(const Share &share, int choice)
                               share.text};
         if (!share.file.isEmpty())
             arguments << QStringLiteral("--attach") << share.file;
-        if (!m_launcher(QStringLiteral("xdg-email"), arguments))
-            qWarning() << "no mail client could be started";
+        launch(QStringLiteral("xdg-email"), arguments, QStringLiteral("The message is ready in your e-mail program."),
+               QStringLiteral("No e-mail program is set up."));
         break;
     }
     case ShowInFileManager:
-        if (!m_launcher(QStringLiteral("xdg-open"), {QFileInfo(share.file).absolutePath()}))
-            qWarning() << "no file manager could be started";
+        launch(QStringLiteral("xdg-open"), {QFileInfo(share.file).absolutePath()},
+               QStringLiteral("The folder opens in the file manager."), QStringLiteral("No file manager is set up."));
         break;
     default:
         break;
     }
+}
+
+void OutsideApps::launch(const QString &program, const QStringList &arguments, const QString &started,
+                         const QString &failed)
+{
+    m_launcher(program, arguments, [this, guard = QPointer<OutsideApps>(this), program, started, failed](bool ok) {
+        if (!guard)
+            return;
+        if (!ok)
+            qWarning().noquote() << program << "failed: nothing handles the request";
+        m_dialogs->toast(m_translate(ok ? started : failed));
+    });
 }
 
 bool OutsideApps::openExternal(const QUrl &address)

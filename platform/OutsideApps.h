@@ -18,7 +18,8 @@ class NativeDialogs;
 /// On a desktop the share sheet is a chooser drawn on the stage (a native list dialog) with
 /// what a desktop does with a text or a picture: copy it to the clipboard, send it by e-mail
 /// through the desktop's mail client (`xdg-email`, the picture attached), show the saved file
-/// in the file manager. While recording (automation, tests) nothing outside the app is
+/// in the file manager. Each choice's outcome is told in a toast ("Copied to the clipboard.",
+/// "No e-mail program is set up.", ...). While recording (automation, tests) nothing outside the app is
 /// started: every share and every address is only recorded. Recording is the default; the
 /// desktop program turns it off.
 class OutsideApps : public QObject {
@@ -29,8 +30,12 @@ public:
         QString text;
         QString file; ///< the shared file's path; empty for a text share
     };
-    /// Starts a program with arguments, detached; false when it could not be started.
-    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    /// Starts a program with arguments; `done` gets false when it could not be started or failed
+    /// at once (xdg-email and xdg-open end with an error when nothing handles the request).
+    using Launcher = std::function<void(const QString &program, const QStringList &arguments,
+                                        std::function<void(bool started)> done)>;
+    /// The interface's translation of an English text.
+    using Translate = std::function<QString(const QString &english)>;
 
     explicit OutsideApps(NativeDialogs *dialogs, QObject *parent = nullptr);
 
@@ -38,6 +43,8 @@ public:
     bool recording() const { return m_recording; }
     /// Replaces the starting of outside programs (tests).
     void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    /// Translates the sheet's choices and the toasts (English until set).
+    void setTranslate(Translate translate) { m_translate = std::move(translate); }
 
     /// Opens the share sheet; false when it cannot be opened.
     bool shareText(const QString &title, const QString &text);
@@ -54,8 +61,8 @@ public:
     const QList<Share> &shares() const { return m_shares; }
     const QList<QUrl> &opened() const { return m_opened; }
 
-    /// The choices of the desktop sheet for a share, in order.
-    static QStringList choices(bool withFile);
+    /// The choices of the desktop sheet for a share, in order, translated.
+    QStringList choices(bool withFile) const;
 
 signals:
     /// The desktop sheet closed with the user still in the app.
@@ -64,9 +71,12 @@ signals:
 private:
     bool share(const Share &share);
     void choose(const Share &share, int choice);
+    /// Starts a program and toasts the translation of `started` or of `failed` as it went.
+    void launch(const QString &program, const QStringList &arguments, const QString &started, const QString &failed);
 
     NativeDialogs *m_dialogs;
     Launcher m_launcher;
+    Translate m_translate;
     QString m_documents;
     QList<Share> m_shares;
     QList<QUrl> m_opened;

@@ -199,7 +199,8 @@ void RaceHistory_m::openCircuitList()
         noHistoryData();
         return;
     }
-    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, [this](int index) {
+    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("Choose Circuit")), m_circuits, int(m_circuits.indexOf(m_track)),
+              [this](int index) {
         if (index >= 0)
             m_track = m_circuits.value(index);
         m_takeNewest = false;
@@ -216,7 +217,7 @@ void RaceHistory_m::openSeasonList()
         noHistoryData();
         return;
     }
-    chooseOne(m_dialogs, *this, m_track, m_seasons, [this](int index) {
+    chooseOne(m_dialogs, *this, m_track, m_seasons, int(m_seasons.indexOf(m_season)), [this](int index) {
         if (index >= 0)
             m_season = m_seasons.value(index);
         m_openingSession = false;
@@ -234,7 +235,8 @@ void RaceHistory_m::openSessionList()
             noHistoryData();
         return;
     }
-    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, m_sessions, [this](int index) {
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, m_sessions,
+              int(m_sessions.indexOf(m_session)), [this](int index) {
         if (index >= 0) {
             m_session = m_sessions.value(index);
             m_openingSession = false;
@@ -246,7 +248,8 @@ void RaceHistory_m::openSessionList()
 
 void RaceHistory_m::openClassList()
 {
-    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, classNames(), [this](int index) {
+    chooseOne(m_dialogs, *this, m_track + QStringLiteral(" - ") + m_season, classNames(),
+              int(classCodes().indexOf(m_classCode)), [this](int index) {
         if (index >= 0)
             m_classCode = classCodes().value(index);
         clearTable();

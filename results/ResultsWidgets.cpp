@@ -105,12 +105,13 @@ void RowBand::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->fillRect(boundingRect(), band);
 }
 
-void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries,
+void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries, int current,
                std::function<void(int)> chosen)
 {
-    auto picked = std::make_shared<int>(-1);
+    auto picked = std::make_shared<int>(current);
     const int id = dialogs.list(title, entries, {QStringLiteral("OK")}, false, [picked](int index) { *picked = index; },
-                                owner.whileLive([picked, chosen = std::move(chosen)](int) { chosen(*picked); }));
+                                owner.whileLive([picked, chosen = std::move(chosen)](int) { chosen(*picked); }),
+                                current, true);
     owner.ownDialog(dialogs, id);
 }
 

@@ -60,10 +60,10 @@ private:
     bool m_even;
 };
 
-/// A native single-choice list with the one button "OK", nothing preselected and no other way to
-/// close it; `chosen` gets the index picked last, or -1. The dialog is `owner`'s: it closes without
-/// an answer when the panel leaves.
-void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries,
+/// A native single-choice list with the one button "OK", the entry `current` marked (-1: none)
+/// and no other way to close it; OK waits for a marked entry. `chosen` gets the index marked. The
+/// dialog is `owner`'s: it closes without an answer when the panel leaves.
+void chooseOne(NativeDialogs &dialogs, Panel &owner, const QString &title, const QStringList &entries, int current,
                std::function<void(int)> chosen);
 
 /// The class selector's title as a text item: the translated "MotoGP / Moto2 / Moto3" with the

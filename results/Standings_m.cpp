@@ -199,7 +199,8 @@ void Standings_m::display_drivers(const QString &raceClass)
 
 void Standings_m::openClassChoiceDialog()
 {
-    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), classNames(), [this](int index) {
+    chooseOne(m_dialogs, *this, m_root._(QStringLiteral("MotoGP / Moto2 / Moto3")), classNames(),
+              int(classNames().indexOf(m_class)), [this](int index) {
         if (index >= 0)
             display_drivers(classNames().at(index));
     });

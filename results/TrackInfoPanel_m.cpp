@@ -319,8 +319,8 @@ qreal TrackInfoPanel_m::addConditions(qreal y, bool thisYear)
     box->setPos(0, y);
     text(m_root._(QStringLiteral("CONDITIONS")), Fonts::regular(13), kHoloBlue, box, "title_txt", 10, 6);
     const QString conditions = row.value(QStringLiteral("conditions"));
-    // This season's word is translated; the previous season's shows as the service has it.
-    text(thisYear ? m_root._(conditions) : conditions, Fonts::light(30), Qt::white, box, "condition_txt", 10, 30);
+    // Both seasons' words through the catalogue: the weather history says "Dry" the same way.
+    text(m_root._(conditions), Fonts::light(30), Qt::white, box, "condition_txt", 10, 30);
     const auto degrees = [&](const QString &value) {
         return isConditionReading(value) ? m_root.unit(QStringLiteral("degree"), value).toString() : QStringLiteral("N/A");
     };
@@ -385,8 +385,8 @@ qreal TrackInfoPanel_m::addRecords(qreal y, bool thisYear)
     yearField->setPos(kWidthPx - 10 - yearField->boundingRect().width(), 2);
     text(m_root._(QStringLiteral("RECORDS")), Fonts::regular(13), kHoloBlue, box, "title_txt", 10, 6);
     const QString fastLap = m_root._(QStringLiteral("Fastest lap"));
-    // The previous season's box keeps the plain captions and the English "lap ".
-    const QString lapWord = thisYear ? m_root._(QStringLiteral("lap")) : QStringLiteral("lap");
+    // The previous season's box keeps the plain captions; the lap word is translated in both.
+    const QString lapWord = m_root._(QStringLiteral("lap"));
     const struct {
         const char *captionField;
         QString caption;

@@ -14,6 +14,10 @@ QStringList interfaceLanguages();
 /// six, else "en".
 QString defaultInterfaceLanguage(const QString &deviceLanguage);
 
+/// The store key of the "Device language" choice: true while the interface language follows
+/// the device's, resolved at every start by the rule of a first start.
+inline const QString kFollowDeviceLanguage = QStringLiteral("followDeviceLanguage");
+
 /// The interface language state of the run: which catalogue is in use, whether one has loaded,
 /// and the fall-back to English when the chosen one cannot be read.
 class Localisation : public QObject {

@@ -452,11 +452,14 @@ QJsonObject Automation::dump() const
         toasts.append(t);
     QJsonArray dialogs;
     for (const DialogRecord &d : m_root.dialogs()->dialogs()) {
-        dialogs.append(QJsonObject{{QStringLiteral("kind"), d.kind}, {QStringLiteral("title"), d.title},
-                                   {QStringLiteral("message"), d.message},
-                                   {QStringLiteral("buttons"), QJsonArray::fromStringList(d.buttons)},
-                                   {QStringLiteral("items"), QJsonArray::fromStringList(d.items)},
-                                   {QStringLiteral("open"), d.open}});
+        QJsonObject dialog{{QStringLiteral("kind"), d.kind}, {QStringLiteral("title"), d.title},
+                           {QStringLiteral("message"), d.message},
+                           {QStringLiteral("buttons"), QJsonArray::fromStringList(d.buttons)},
+                           {QStringLiteral("items"), QJsonArray::fromStringList(d.items)},
+                           {QStringLiteral("open"), d.open}};
+        if (d.kind == QLatin1String("list"))
+            dialog.insert(QStringLiteral("current"), d.current >= 0 ? QJsonValue(d.current) : QJsonValue());
+        dialogs.append(dialog);
     }
     QJsonArray analytics;
     if (const Analytics *a = m_root.analytics()) {

@@ -1,5 +1,7 @@
 #include "app/base/Fonts.h"
 
+#include "platform/FontFallback.h"
+
 #include <QDebug>
 #include <QFontDatabase>
 #include <QStringList>
@@ -32,7 +34,8 @@ bool registerFace(Face face)
 QFont face(Face file, QFont::Weight weight, bool italic, int pixelSize)
 {
     registerFace(file);
-    QFont font(family());
+    QFont font;
+    font.setFamilies(withEmojiFallback(family()));
     font.setWeight(weight);
     font.setItalic(italic);
     font.setPixelSize(pixelSize > 0 ? pixelSize : 1);

@@ -69,6 +69,9 @@ QString applyStoreDefaults(LocalStore &target, const QString &deviceLanguage)
 
     store.fillIfMissing(QStringLiteral("interfaceLanguage"),
                         StoreValue::text(defaultInterfaceLanguage(deviceLanguage)));
+    // "Device language" takes the first start's rule at every start, so the device's change shows.
+    if (store.load(kFollowDeviceLanguage).truth())
+        store.save(QStringLiteral("interfaceLanguage"), StoreValue::text(defaultInterfaceLanguage(deviceLanguage)));
     store.fillIfMissing(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
 
     store.fillIfMissing(QStringLiteral("newsLang"), StoreValue::text(kDefaultNewsLang));

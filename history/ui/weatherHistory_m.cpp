@@ -231,7 +231,8 @@ qreal weatherHistory_m::addPieSection(qreal y, const QString &title, const QStri
 
 void weatherHistory_m::chooseTrack()
 {
-    auto picked = std::make_shared<int>(-1);
+    const int current = int(m_tracks.indexOf(m_track));
+    auto picked = std::make_shared<int>(current);
     ownDialog(m_dialogs,
               m_dialogs.list(m_root._(QStringLiteral("Select track")), m_tracks,
                              {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))}, true,
@@ -241,12 +242,14 @@ void weatherHistory_m::chooseTrack()
                                  if (*picked >= 0)
                                      m_track = m_tracks.value(*picked);
                                  load();
-                             })));
+                             }),
+                             current));
 }
 
 void weatherHistory_m::chooseSession()
 {
-    auto picked = std::make_shared<int>(-1);
+    const int current = int(weatherSessionLabels().indexOf(m_session));
+    auto picked = std::make_shared<int>(current);
     ownDialog(m_dialogs,
               m_dialogs.list(m_root._(QStringLiteral("Select session")), weatherSessionLabels(),
                              {QStringLiteral("OK"), m_root._(QStringLiteral("Cancel"))}, true,
@@ -256,7 +259,8 @@ void weatherHistory_m::chooseSession()
                                  if (*picked >= 0)
                                      m_session = weatherSessionLabels().value(*picked);
                                  load();
-                             })));
+                             }),
+                             current));
 }
 
 QRectF weatherHistory_m::boundingRect() const

@@ -96,6 +96,15 @@ void StoreDefaultsTest::rules_data()
             << Entries{{"interfaceLanguage", text("en")}};
     QTest::newRow("stored language wins over the device")
             << Entries{{"interfaceLanguage", text("it")}} << "de" << Entries{{"interfaceLanguage", text("it")}};
+    QTest::newRow("device language followed: the device wins at every start")
+            << Entries{{"interfaceLanguage", text("it")}, {"followDeviceLanguage", StoreValue::boolean(true)}} << "de"
+            << Entries{{"interfaceLanguage", text("de")}, {"followDeviceLanguage", StoreValue::boolean(true)}};
+    QTest::newRow("device language followed, outside the six")
+            << Entries{{"interfaceLanguage", text("it")}, {"followDeviceLanguage", StoreValue::boolean(true)}} << "pt"
+            << Entries{{"interfaceLanguage", text("en")}};
+    QTest::newRow("following given up: the choice stays")
+            << Entries{{"interfaceLanguage", text("it")}, {"followDeviceLanguage", StoreValue::boolean(false)}} << "de"
+            << Entries{{"interfaceLanguage", text("it")}};
 }
 
 void StoreDefaultsTest::rules()

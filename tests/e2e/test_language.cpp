@@ -67,6 +67,7 @@ class LanguageTest : public QObject {
 private slots:
     void chosenCatalogueThatFailsGivesEnglish_data();
     void chosenCatalogueThatFailsGivesEnglish();
+    void deviceLanguageFollowsTheDeviceAtEachStart();
 };
 
 void LanguageTest::chosenCatalogueThatFailsGivesEnglish_data()
@@ -91,11 +92,11 @@ void LanguageTest::chosenCatalogueThatFailsGivesEnglish()
     DataServer server(pinnedServerArgs(kBeforeAustin));
     QVERIFY(server.isRunning());
 
-    // A first start in English, German picked in the dialog (row 0), the screen closed, then
+    // A first start in English, German picked in the dialog (row 1), the screen closed, then
     // the menu and the settings screen once more.
     const AppRun run = runApp({"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss", "dump DUMP",
                                "key menu", "wait idle", "tap-item button10", "wait idle", "tap-item intLang_row",
-                               "dialog-pick 0", "dialog-button 0", "sleep 200", "dump DUMP", "tap-item panelExit_btn",
+                               "dialog-pick 1", "dialog-button 0", "sleep 200", "dump DUMP", "tap-item panelExit_btn",
                                "dump DUMP", "wait finishedLoading 30000", "wait idle 30000", "key menu", "wait idle",
                                "dump DUMP", "tap-item button10", "wait idle", "dump DUMP", "quit"},
                               appArgs(server, store.path(), locale.path()));
@@ -138,6 +139,45 @@ void LanguageTest::chosenCatalogueThatFailsGivesEnglish()
     QVERIFY2(next.exitCode == 0, qPrintable(next.errorOutput));
     QVERIFY(menuTitles(next.dump).contains(german ? QStringLiteral("Kalender") : QStringLiteral("Calendar")));
     QCOMPARE(storedLanguage(next.dump), QStringLiteral("de"));
+}
+
+// "Device language" is stored as a choice of its own: a start on a German device shows German,
+// the next start on a French one French, and the dialog marks the row each time.
+void LanguageTest::deviceLanguageFollowsTheDeviceAtEachStart()
+{
+    QTemporaryDir locale, store;
+    QVERIFY(writeCatalogues(locale.path(), Damage::None));
+    DataServer server(pinnedServerArgs(kBeforeAustin));
+    QVERIFY(server.isRunning());
+    const auto device = [](const QString &name) {
+        return QStringList{QStringLiteral("LANG=") + name, QStringLiteral("LC_ALL=") + name};
+    };
+    const QStringList openDialog{"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss", "key menu",
+                                 "wait idle", "tap-item button10", "wait idle", "tap-item intLang_row", "dump DUMP"};
+
+    // An English choice first, so that the device's German shows only through the new row.
+    const AppRun first = runApp(openDialog + QStringList{"dialog-pick 2", "dialog-pick 0", "dialog-button 0", "sleep 200",
+                                                         "dump DUMP", "quit"},
+                                appArgs(server, store.path(), locale.path()), 60000, device("en_GB.UTF-8"));
+    QVERIFY2(first.exitCode == 0, qPrintable(first.errorOutput));
+    QCOMPARE(first.dumps.size(), 2);
+    QCOMPARE(first.dumps[0]["dialogs"].toArray().last()["current"].toInt(-1), 2); // English, as the first start stored
+    QCOMPARE(storeOf(first.dump)["followDeviceLanguage"].toObject()["value"].toBool(), true);
+    QCOMPARE(storedLanguage(first.dump), QStringLiteral("en"));
+    QCOMPARE(texts(first.dump, "intLangValue_txt"), QStringList{"Current setting: Device language"});
+
+    for (const auto &[name, code, title, current] :
+         QList<std::tuple<QString, QString, QString, QString>>{{"de_DE.UTF-8", "de", "Einstellungen", "Aktuelle Einstellung: "},
+                                                               {"fr_FR.UTF-8", "fr", "Paramètres", "Réglage actuel : "}}) {
+        const AppRun next = runApp(openDialog + QStringList{"quit"}, appArgs(server, store.path(), locale.path()), 60000,
+                                   device(name));
+        QVERIFY2(next.exitCode == 0, qPrintable(next.errorOutput));
+        QCOMPARE(storedLanguage(next.dump), code);
+        QCOMPARE(texts(next.dump, "panelTitle_txt"), QStringList{title});
+        const QJsonObject dialog = next.dump["dialogs"].toArray().last().toObject();
+        QCOMPARE(dialog["current"].toInt(-1), 0);
+        QCOMPARE(texts(next.dump, "intLangValue_txt").value(0), current + stringList(dialog["items"].toArray())[0]);
+    }
 }
 
 QTEST_GUILESS_MAIN(LanguageTest)

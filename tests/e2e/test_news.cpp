@@ -106,11 +106,15 @@ void NewsTest::regionChoiceReachesTheFeed()
         QCOMPARE(items.size(), 71);
         QCOMPARE(items[15], QStringLiteral("Deutschland (German)"));
         QCOMPARE(stringList(list["buttons"].toArray()), QStringList{"OK"});
+        QVERIFY2(items.value(list["current"].toInt(-1)).startsWith(QStringLiteral("U.K. (")), // the stored region
+                 qPrintable(QString::number(list["current"].toInt(-1))));
 
         const QJsonObject after = run.dumps[1];
         QCOMPARE(after["store"]["newsLang"]["value"].toString(), QStringLiteral("&ned=es_cl&hl=es&gl=es"));
         QCOMPARE(after["store"]["fancyNewsLang"]["value"].toString(), QStringLiteral("Chile"));
-        const QJsonObject alert = after["dialogs"].toArray().last().toObject();
+        const QJsonArray dialogs = after["dialogs"].toArray();
+        QCOMPARE(dialogs[dialogs.size() - 2]["current"].toInt(-1), 11); // the picked row
+        const QJsonObject alert = dialogs.last().toObject();
         QCOMPARE(alert["title"].toString(), QStringLiteral("News language Changed"));
         QCOMPARE(stringList(alert["buttons"].toArray()), QStringList{"Ok, got it!"});
         QVERIFY(after["analytics"].toArray().contains(

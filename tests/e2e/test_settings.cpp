@@ -61,7 +61,7 @@ void SettingsTest::rowsChangeTheStoreAndClosingAppliesThem()
     QTemporaryDir store;
     const AppRun run = runApp(openSettings({"tap-item degreeF_row", "tap-item speed_row", "tap-item timeZone_row",
                                             "tap-item graphValue_row", "tap-item intLang_row", "dump DUMP",
-                                            "dialog-pick 0", "dialog-button 0", "dump DUMP", "tap-item panelExit_btn",
+                                            "dialog-pick 1", "dialog-button 0", "dump DUMP", "tap-item panelExit_btn",
                                             "dump DUMP", "wait finishedLoading 30000", "wait idle 30000", "dump DUMP", "key menu", "wait idle",
                                             "dump DUMP"}),
                               appArgs(server, store.path()));
@@ -89,13 +89,16 @@ void SettingsTest::rowsChangeTheStoreAndClosingAppliesThem()
     // Each row wrote its key at once.
     const QJsonObject list = run.dumps[2]["dialogs"].toArray().last().toObject();
     QCOMPARE(list["title"].toString(), QStringLiteral("Select interface language"));
-    QCOMPARE(stringList(list["items"].toArray()).size(), 6);
+    QCOMPARE(stringList(list["items"].toArray()).size(), 7);
+    QCOMPARE(stringList(list["items"].toArray()).first(), QStringLiteral("Device language"));
+    QCOMPARE(list["current"].toInt(-1), 2); // English, stored at the first start, marked on opening
+    QCOMPARE(picked["dialogs"].toArray().last()["current"].toInt(-1), 1); // the tapped row at once
     QCOMPARE(stringList(list["buttons"].toArray()), QStringList{"OK"});
     for (const auto &[key, value] : QList<std::pair<QString, QString>>{
                  {"degreeUnit", "f"}, {"speedUnit", "m"}, {"timeZone", "t"}, {"showGraphValues", "true"},
                  {"interfaceLanguage", "de"}})
         QCOMPARE(storeText(picked, key), value);
-    QCOMPARE(texts(picked, "intLangValue_txt").value(0), QStringLiteral("Current setting: ") + stringList(list["items"].toArray())[0]);
+    QCOMPARE(texts(picked, "intLangValue_txt").value(0), QStringLiteral("Current setting: ") + stringList(list["items"].toArray())[1]);
     const QJsonArray analytics = picked["analytics"].toArray();
     for (const char *label : {"Degrees to Fahrenheit", "Speed to miles", "Timezone to t", "Show Graph values: true",
                               "Interface language to de"})

@@ -100,7 +100,7 @@ private slots:
         DataServer server(serverArgs());
         QTemporaryDir store;
         const AppRun run = runApp(openStream({"dump DUMP",
-                                              "tap 240 110", "wait idle", "dump DUMP",   // options of the first row
+                                              "tap 40 110", "wait idle", "dump DUMP",    // options of the first row (its picture: no link)
                                               "key back", "wait idle", "dump DUMP",      // 8: closes them
                                               "key back", "wait idle", "dump DUMP",      // 8: closes the stream
                                               "key back", "wait idle", "dump DUMP"}),    // 10: home
@@ -164,7 +164,8 @@ private slots:
 void StreamTest::newMessagesArriveWhileOpen()
 {
     // A moment 25 s before a message that follows a quiet spell: the first answer ends before
-    // it (even on a slow start), the second refresh, 30 s after opening, finds it.
+    // it (even on a slow start), the second refresh, 30 s after opening, finds it. The reader has
+    // scrolled down a little: the "New messages" bar tells, and its tap goes back to the top.
     using dataserver::MessageStream;
     const QDateTime epoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC); // the stream's start, season not shifted
     qint64 k = MessageStream::lastSentBy(epoch.secsTo(QDateTime::fromString(kNow, Qt::ISODate))).value();
@@ -173,12 +174,19 @@ void StreamTest::newMessagesArriveWhileOpen()
     const QString now = epoch.addSecs(MessageStream::sentOffsetSeconds(k) - 25).toString(Qt::ISODate);
     DataServer server({"--now", now, "--season-shift", "none"});
     QTemporaryDir store;
-    const AppRun run = runApp(openStream({"dump DUMP", "sleep 31000", "wait idle 20000", "sleep 700", "dump DUMP"}),
-                              {"--data-server", server.base().toString(), "--store-dir", store.path(), "--now", now});
+    const AppRun run = runApp(openStream({"dump DUMP", "drag 240 600 240 400 300", "wait idle", "dump DUMP",
+                                          "sleep 31000", "wait idle 20000", "sleep 700", "dump DUMP",
+                                          "tap-item newMessages_btn", "wait idle", "sleep 700", "dump DUMP"}),
+                              {"--data-server", server.base().toString(), "--store-dir", store.path(), "--now", now},
+                              90000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(run.dumps.size(), 4);
     const qint64 id = MessageStream::firstId + k;
     QVERIFY(!rowIds(run.dumps[0]).contains(id));
-    QVERIFY2(rowIds(run.dumps[1]).contains(id), qPrintable(QString::number(id)));
+    QVERIFY(texts(run.dumps[1], "newMessages_txt").isEmpty()); // scrolled, nothing new yet
+    QCOMPARE(texts(run.dumps[2], "newMessages_txt"), QStringList{u"\u2191 New messages"_qs});
+    QVERIFY(texts(run.dumps[3], "newMessages_txt").isEmpty());
+    QVERIFY2(rowIds(run.dumps[3]).contains(id), qPrintable(QString::number(id))); // at the top again
     QVERIFY(server.loggedTargets().contains("/twitter/MototeamStream.php?t=stream&s=" + QString::number(id - 1)));
 }
 
@@ -226,7 +234,7 @@ void StreamTest::unwritableDocumentsFolderFailsTheShare()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY(run.dumps[0]["shares"].toArray().isEmpty());
     QCOMPARE(eventLabels(run.dumps[0], "evt"), QStringList{"Share failed"});
-    QVERIFY(run.dumps[0]["toasts"].toArray().isEmpty()); // nothing is shown
+    QCOMPARE(stringList(run.dumps[0]["toasts"].toArray()), QStringList{"The screenshot could not be saved."});
     QCOMPARE(run.dumps[1]["exited"].toBool(), true);     // the exit rule is in force again
 }
 
@@ -234,7 +242,7 @@ void StreamTest::messageShareCutsToTheLimit()
 {
     DataServer server(serverArgs());
     QTemporaryDir store;
-    const AppRun run = runApp(openStream({"tap 240 110", "wait idle", "tap 420 110", "wait idle", "dump DUMP"}),
+    const AppRun run = runApp(openStream({"tap 40 110", "wait idle", "tap 420 110", "wait idle", "dump DUMP"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QJsonArray shares = run.dump["shares"].toArray();

@@ -24,6 +24,8 @@ using brisquel::test::HttpResponder;
 
 namespace {
 
+const QDateTime kClock = QDateTime::fromString(QStringLiteral("2015-04-11T12:00:00Z"), Qt::ISODate);
+
 QByteArray png(QSize size, QColor colour)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -55,8 +57,12 @@ QByteArray feed(int count, const QString &pictureBase)
                             "choices; the rain came late and the grip changed lap after lap until the flag fell "
                             "over a tired but happy paddock on Sunday evening <b>...</b></font></div></td></tr></table>")
                      .arg(i).arg(source);
+        // Story i appeared 50 i minutes before the test's clock.
+        const QString published = QLocale::c().toString(kClock.addSecs(-3000 * i), "ddd, dd MMM yyyy HH:mm:ss 'GMT'");
         xml += QStringLiteral("<item><title>Story %1 - %2</title><link>http://127.0.0.1:9/story/%1.html</link>"
-                              "<description>%3</description></item>").arg(i).arg(source, escaped(d));
+                              "<pubDate>%4</pubDate><description>%3</description></item>")
+                       .arg(i)
+                       .arg(source, escaped(d), published);
     }
     return (xml + QStringLiteral("</channel></rss>")).toUtf8();
 }
@@ -73,6 +79,7 @@ private slots:
     void tapsOpenArticles();
     void picturesFlowTheText();
     void smallScreenTiles();
+    void sourceAndAgeLine();
     void emptyForms_data();
     void emptyForms();
     void killStopsLoading();
@@ -100,6 +107,7 @@ void NewsPanelTest::init()
     m_stage = std::make_unique<Stage>(tall);
     m_dialogs = std::make_unique<NativeDialogs>();
     m_root = std::make_unique<DefaultUtils>(m_stage.get(), m_dialogs.get());
+    m_root->setClock(kClock, true);
     m_stage->show();
 }
 
@@ -233,10 +241,28 @@ void NewsPanelTest::smallScreenTiles()
         int texts = 0;
         for (QGraphicsItem *child : panel->tile(k)->childItems())
             texts += qgraphicsitem_cast<QGraphicsTextItem *>(child) != nullptr;
-        QCOMPARE(texts, 1); // the headline only
+        QCOMPARE(texts, 2); // the headline and its source line
     }
     QCOMPARE(panel->tile(0)->boundingRect().height(), 100.0); // short headline with a picture
     QVERIFY(panel->tile(2)->boundingRect().height() < 100);   // no picture: headline + 15
+}
+
+// Under each headline, between it and the divider, the source and age the feed gives.
+void NewsPanelTest::sourceAndAgeLine()
+{
+    newsPanel *panel = open("/feed25");
+    QTRY_COMPARE(panel->tileCount(), 10);
+    for (const auto &[tile, line] : QList<std::pair<int, QString>>{{0, "Racing Daily · just now"},
+                                                                   {1, "Track Notes (blog) · 50 min ago"},
+                                                                   {3, "Track Notes (blog) · 2 h ago"}}) {
+        const QGraphicsItem *header = findItemNamed(panel->tile(tile), "newsHeader");
+        const auto *source = qgraphicsitem_cast<const QGraphicsTextItem *>(findItemNamed(panel->tile(tile), "newsSource_txt"));
+        const QGraphicsItem *divider = findItemNamed(panel->tile(tile), "newsDivider");
+        QVERIFY(header && source && divider);
+        QCOMPARE(source->toPlainText(), line);
+        QCOMPARE(source->y(), header->y() + header->boundingRect().height());
+        QVERIFY(divider->y() >= source->y() + source->boundingRect().height());
+    }
 }
 
 void NewsPanelTest::emptyForms_data()

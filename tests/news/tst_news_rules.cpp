@@ -42,6 +42,8 @@ private slots:
     void editionCode();
     void rederivation_data();
     void rederivation();
+    void storedRegionRow_data();
+    void storedRegionRow();
     void requestAddress_data();
     void requestAddress();
     void feedDocuments_data();
@@ -55,6 +57,8 @@ private slots:
     void extractText_data();
     void extractText();
     void tileOfAnItem();
+    void sourceLine_data();
+    void sourceLine();
     void flowAroundPicture_data();
     void flowAroundPicture();
 };
@@ -135,6 +139,27 @@ void NewsRulesTest::rederivation()
     }
 }
 
+// The row the region dialog marks for what the store holds.
+void NewsRulesTest::storedRegionRow_data()
+{
+    QTest::addColumn<QString>("newsLang");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::newRow("default: by its name") << "&ned=uk&hl=en&gl=en" << "U.K." << 62;
+    QTest::newRow("code and name") << "&ned=iw_il&hl=iw&gl=iw" << "Israel" << 28;
+    QTest::newRow("code shared by two rows, name decides") << "&ned=en&hl=en&gl=en" << "U.K." << 62;
+    QTest::newRow("code alone") << "&ned=es_cl&hl=es&gl=es" << "" << 11;
+    QTest::newRow("neither") << "&ned=xx&hl=xx&gl=xx" << "Nowhere" << -1;
+}
+
+void NewsRulesTest::storedRegionRow()
+{
+    QFETCH(QString, newsLang);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QCOMPARE(newsRegionRow(newsLang, name), row);
+}
+
 void NewsRulesTest::requestAddress_data()
 {
     QTest::addColumn<QString>("newsURL");
@@ -180,6 +205,45 @@ void NewsRulesTest::feedDocuments()
         QCOMPARE(feed->at(0).description, QStringLiteral("<b>d</b>"));
         QCOMPARE(feed->at(1).link, QString()); // an item without link still counts
     }
+}
+
+// The line under a tile's headline from a feed's items: the source from the `source` element or
+// the title, the age from `pubDate` against the clock, translated.
+void NewsRulesTest::sourceLine_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("title's source, hours")
+            << QByteArray("<title>Pole in the wet - Two Wheels Weekly</title><pubDate>Sat, 11 Apr 2015 09:05:00 GMT</pubDate>")
+            << "Two Wheels Weekly · 3 h ago" << "Two Wheels Weekly · vor 3 Std.";
+    QTest::newRow("source element wins, minutes")
+            << QByteArray("<title>A - B - C</title><source url=\"http://x/\"> Racing Daily </source>"
+                          "<pubDate>Sat, 11 Apr 2015 12:01:00 +0000</pubDate>")
+            << "Racing Daily · 4 min ago" << "Racing Daily · vor 4 Min.";
+    QTest::newRow("days, other zone") << QByteArray("<title>X - S</title><pubDate>Thu, 09 Apr 2015 14:05:00 +0200</pubDate>")
+                                      << "S · 2 d ago" << "S · vor 2 Tg.";
+    QTest::newRow("ahead of the clock") << QByteArray("<title>X - S</title><pubDate>Sat, 11 Apr 2015 13:00:00 GMT</pubDate>")
+                                        << "S · just now" << "S · gerade eben";
+    QTest::newRow("unreadable date") << QByteArray("<title>X - S</title><pubDate>yesterday</pubDate>") << "S" << "S";
+    QTest::newRow("no source") << QByteArray("<title>Only a title</title><pubDate>Sat, 11 Apr 2015 11:00:00 GMT</pubDate>")
+                               << "1 h ago" << "vor 1 Std.";
+    QTest::newRow("neither") << QByteArray("<title>Only a title</title>") << "" << "";
+}
+
+void NewsRulesTest::sourceLine()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, line);
+    QFETCH(QString, german);
+    const auto feed = parseNewsFeed("<rss version=\"2.0\"><channel><item>" + item + "</item></channel></rss>");
+    QVERIFY(feed && feed->size() == 1);
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2015-04-11T12:05:30Z"), Qt::ISODate);
+    QCOMPARE(newsSourceLine(feed->first(), now, [](const QString &english) { return english; }), line);
+    const QHash<QString, QString> de{{"just now", "gerade eben"}, {"%1 min ago", "vor %1 Min."},
+                                     {"%1 h ago", "vor %1 Std."}, {"%1 d ago", "vor %1 Tg."}};
+    QCOMPARE(newsSourceLine(feed->first(), now, [&](const QString &english) { return de.value(english, english); }),
+             german);
 }
 
 void NewsRulesTest::extractCut_data()
@@ -280,17 +344,17 @@ void NewsRulesTest::tileOfAnItem()
     const NewsItem item{QStringLiteral("Pole in the wet - Racing Daily"),
                         description(QStringLiteral("//127.0.0.1:9/news/tbn/k/0.jpg"), QStringLiteral("Racing Daily"),
                                     QStringLiteral("Ferrante&#39;s lap &ndash; in the rain.")),
-                        QStringLiteral("http://127.0.0.1:9/news/story/k.html")};
+                        QStringLiteral("http://127.0.0.1:9/news/story/k.html"), {}, {}};
     const NewsTileText tile = newsTileText(item, QString());
     QCOMPARE(tile.headline, QStringLiteral("POLE IN THE WET"));
     QCOMPARE(tile.pictureUrl, QStringLiteral("http://127.0.0.1:9/news/tbn/k/1.jpg"));
     QCOMPARE(tile.extract, u"Ferrante's lap \u2013 in the rain...."_qs);
 
     // Without the picture the source stays in the headline, and nothing is loaded.
-    const NewsTileText bare = newsTileText({item.title, description({}, QStringLiteral("Racing Daily"), QStringLiteral("x.")), {}}, {});
+    const NewsTileText bare = newsTileText({item.title, description({}, QStringLiteral("Racing Daily"), QStringLiteral("x.")), {}, {}, {}}, {});
     QCOMPARE(bare.headline, QStringLiteral("POLE IN THE WET - RACING DAILY"));
     QVERIFY(bare.pictureUrl.isEmpty());
-    const NewsTileText empty = newsTileText({QStringLiteral("Only a title"), {}, {}}, {});
+    const NewsTileText empty = newsTileText({QStringLiteral("Only a title"), {}, {}, {}, {}}, {});
     QCOMPARE(empty.headline, QStringLiteral("ONLY A TITLE"));
     QCOMPARE(empty.extract, QStringLiteral("..."));
 }

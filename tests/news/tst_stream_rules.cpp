@@ -77,7 +77,10 @@ private slots:
         QTest::newRow("plain") << "Race day!" << "Race day!" << "Race day!";
         QTest::newRow("escapes") << "It\\'s \\\"on\\\" \\\\o/" << "It's \"on\" \\o/" << "It's \"on\" \\o/";
         QTest::newRow("escaped backslash before a quote") << "a\\\\'b" << "a\\'b" << "a\\'b";
-        QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "onetwothree" << "one\r\ntwo\nthree";
+        QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "one two three" << "one\r\ntwo\nthree";
+        QTest::newRow("breaks at the ends") << "\nRace day!\r\n" << "Race day!" << "\nRace day!\r\n";
+        QTest::newRow("paragraph break") << "Americas!\n\nLights out soon" << "Americas! Lights out soon"
+                                         << "Americas!\n\nLights out soon";
         QTest::newRow("URL escapes only in shares") << "Go%21 100%25" << "Go%21 100%25" << "Go! 100%";
         QTest::newRow("markup stays") << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more" << "<b>P1</b> &amp; more";
         QTest::newRow("a literal percent sign") << "100% and 50%" << "100% and 50%" << "100% and 50%";
@@ -92,6 +95,31 @@ private slots:
         QFETCH(QString, shared);
         QCOMPARE(rowText(sent), row);
         QCOMPARE(sharedMessageText(sent), shared);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("address in a sentence")
+                << "Grid at http://127.0.0.1:9/grid?a=1&amp;b=2. Go!"
+                << "Grid at <a href=\"http://127.0.0.1:9/grid?a=1&amp;b=2\">http://127.0.0.1:9/grid?a=1&amp;b=2</a>. Go!";
+        QTest::newRow("https in brackets, two of them")
+                << "(https://x.org/a) and HTTPS://y.org"
+                << "(<a href=\"https://x.org/a\">https://x.org/a</a>) and <a href=\"HTTPS://y.org\">HTTPS://y.org</a>";
+        QTest::newRow("markup kept, its link untouched")
+                << "<b>P1</b> <a href=\"http://x/a\">http://x/a</a> http://x/b"
+                << "<b>P1</b> <a href=\"http://x/a\">http://x/a</a> <a href=\"http://x/b\">http://x/b</a>";
+        QTest::newRow("address in a tag's attribute") << "<img src=\"http://x/i.png\">" << "<img src=\"http://x/i.png\">";
+        QTest::newRow("other schemes stay text") << "ftp://x/f javascript:alert(1) http://" << "ftp://x/f javascript:alert(1) http://";
+        QTest::newRow("a lone angle") << "a < b http://x/c" << "a < b <a href=\"http://x/c\">http://x/c</a>";
+    }
+
+    void links()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, linked);
+        QCOMPARE(linkedText(row), linked);
     }
 
     void addresses()

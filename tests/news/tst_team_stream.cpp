@@ -17,8 +17,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace brisquel;
 
@@ -73,6 +79,31 @@ QString textOf(const QGraphicsItem *row, const QString &name)
 {
     const auto *text = dynamic_cast<const QGraphicsTextItem *>(childNamed(row, name));
     return text ? text->toPlainText() : QStringLiteral("(none)");
+}
+
+/// A tap at a scene point, as a finger gives it.
+void tapAt(QGraphicsScene *scene, const QPointF &at)
+{
+    for (const QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(at);
+        event.setScreenPos(at.toPoint());
+        event.setButtonDownScenePos(Qt::LeftButton, at);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton : Qt::NoButton);
+        QApplication::sendEvent(scene, &event);
+    }
+}
+
+/// The scene point in the middle of the first character of `what` in a text item.
+QPointF scenePointOf(const QGraphicsTextItem *text, const QString &what)
+{
+    const QTextCursor found = text->document()->find(what);
+    const QTextBlock block = found.block();
+    const int at = found.selectionStart() - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(at);
+    const QPointF inText(line.cursorToX(at) + 3, block.layout()->position().y() + line.y() + line.height() / 2);
+    return text->mapToScene(inText);
 }
 
 struct StreamFixture {
@@ -403,6 +434,84 @@ private slots:
         for (const auto &r : f.server.requests())
             asked += r.path == "/img/a_bigger.png";
         QCOMPARE(asked, 1); // "normal" became "bigger", and one load served three rows
+    }
+
+    // A message with a line break, a link and an emoji: one space where the break was, the link
+    // opening in the browser at a tap (the options stay closed), the emoji drawn in colour.
+    void messageTextWithBreakLinkAndEmoji()
+    {
+        StreamFixture f;
+        QJsonObject m = message(101);
+        m["text"] = QStringLiteral("Americas!\nLights out \U0001F534 http://127.0.0.1:9/grid.html");
+        f.answer("t=init", QJsonDocument(QJsonArray{m}).toJson(QJsonDocument::Compact));
+        QVERIFY(f.open());
+        QSignalSpy opened(f.panel.get(), &teamStream::openRequested);
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(childNamed(f.panel->row(101), "text_txt"));
+        QVERIFY(text);
+        QTRY_COMPARE(f.panel->row(101)->y(), 0.0); // slid into place
+        QCOMPARE(text->toPlainText(), QStringLiteral("Americas! Lights out \U0001F534 http://127.0.0.1:9/grid.html"));
+
+        tapAt(f.stage.scene(), scenePointOf(text, "http"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toUrl(), QUrl("http://127.0.0.1:9/grid.html"));
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::nullopt);
+        tapAt(f.stage.scene(), scenePointOf(text, "Lights")); // beside the link: the options
+        QCOMPARE(f.panel->tweetOptionsOpened(), std::optional<qint64>(101));
+        QCOMPARE(opened.size(), 1);
+        f.panel->closeTweetOptions();
+        QTRY_VERIFY(!childNamed(f.panel->row(101), "tweetOptions")->isVisible());
+
+        // The red circle's own pixels: red, where the grey text and the blue link have none.
+        const QPointF centre = scenePointOf(text, QString::fromUcs4(U"\U0001F534"));
+        const QRectF glyph(centre.x() - 3, centre.y() - 8, 16, 16);
+        QImage image(glyph.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            f.stage.scene()->render(&painter, QRectF(QPointF(), glyph.size()), glyph);
+        }
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        }
+        QVERIFY2(red >= 20, qPrintable(QStringLiteral("%1 red pixels").arg(red)));
+    }
+
+    // Messages arriving while the reader is scrolled down bring the "New messages" bar; a tap
+    // on it asks for the top; at the top none shows.
+    void newMessagesBarWhileScrolledDown()
+    {
+        StreamFixture f;
+        f.answer("t=init", messages(101, 125));
+        f.answer("t=stream&s=125", messages(126, 127));
+        QVERIFY(f.open());
+        QGraphicsObject *bar = f.panel->newMessagesBar();
+        QVERIFY(bar && !bar->isVisible());
+        QSignalSpy toTop(f.panel.get(), &teamStream::scrollToTopRequested);
+
+        f.panel->scrolling(40);
+        f.later();
+        f.panel->refresh();
+        QVERIFY(f.waitFor(2));
+        QTRY_COMPARE(f.panel->window().rows().first(), 127);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(textOf(bar, "newMessages_txt"), QStringLiteral("\u2191 New messages"));
+        tapAt(f.stage.scene(), bar->sceneBoundingRect().center());
+        QCOMPARE(toTop.size(), 1);
+        QVERIFY(!bar->isVisible());
+
+        // At the top the new rows come into sight themselves.
+        f.panel->scrolling(0);
+        f.answer("t=stream&s=127", messages(128, 128));
+        f.later();
+        f.panel->refresh();
+        QTRY_COMPARE(f.panel->window().rows().first(), 128);
+        QVERIFY(!bar->isVisible());
+        f.panel->killteamStream();
+        QVERIFY(!f.panel->newMessagesBar());
     }
 
     void closingStopsEverything()

@@ -5,6 +5,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,11 +108,15 @@ void DialogsTest::pickKeepsListOpen()
     QList<int> picks;
     QList<int> closes;
     dialogs.list(QStringLiteral("Select interface language"), kLanguages, {QStringLiteral("OK")}, true,
-                 [&picks](int i) { picks << i; }, [&closes](int b) { closes << b; });
+                 [&picks](int i) { picks << i; }, [&closes](int b) { closes << b; }, 1);
     QCOMPARE(dialogs.dialogs().first().kind, QStringLiteral("list"));
     QCOMPARE(dialogs.dialogs().first().items, kLanguages);
+    QCOMPARE(dialogs.dialogs().first().current, 1); // the current choice, marked on opening
     QVERIFY(dialogs.pick(5));
+    QCOMPARE(dialogs.dialogs().first().current, 5); // the picked row, marked at once
     QVERIFY(dialogs.pick(0));
+    QVERIFY(!dialogs.pick(6));
+    QCOMPARE(dialogs.dialogs().first().current, 0);
     QCOMPARE(picks, (QList<int>{5, 0}));
     QVERIFY(dialogs.hasOpenDialog());
     QVERIFY(closes.isEmpty());
@@ -290,12 +295,32 @@ void DialogsTest::drawnRowPicksWhenTapped()
     StageDialogs dialogs(stage.scene(), stage.width());
     QList<int> picks;
     dialogs.list(QStringLiteral("Select interface language"), kLanguages, {QStringLiteral("OK")}, true,
-                 [&picks](int i) { picks << i; });
+                 [&picks](int i) { picks << i; }, {}, 1);
     QGraphicsItem *french = visibleText(stage.scene(), QStringLiteral("Français"));
-    QVERIFY(french);
+    QGraphicsItem *english = visibleText(stage.scene(), QStringLiteral("English"));
+    QVERIFY(french && english);
+    // The mark: a Holo-blue dot at the end of the chosen row only.
+    const auto marked = [&stage](const QGraphicsItem *label) {
+        const QRectF band(0, label->sceneBoundingRect().center().y() - 12, stage.width(), 24);
+        QImage image(band.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        stage.scene()->render(&painter, QRectF(QPointF(), band.size()), band);
+        painter.end();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                blue += image.pixelColor(x, y) == QColor(0x33, 0xB5, 0xE5);
+        }
+        return blue > 20;
+    };
+    QVERIFY(marked(english));
+    QVERIFY(!marked(french));
     tap(stage, french->sceneBoundingRect().center() + QPointF(150, 0)); // anywhere on the row
     QCOMPARE(picks, QList<int>{3});
     QVERIFY(dialogs.hasOpenDialog());
+    QVERIFY(marked(french));
+    QVERIFY(!marked(english));
 }
 
 void DialogsTest::backdropTapCancels_data()

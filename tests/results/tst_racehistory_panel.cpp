@@ -65,7 +65,9 @@ private slots:
     {
         m_ready.reset();
         m_panel.reset(); // before the scene it is in goes
-        while (m_fixture && m_fixture->dialogs.pressButton(0)) {
+        // Lists left open are closed, those whose OK waits for a choice with their first entry.
+        while (m_fixture && (m_fixture->dialogs.pressButton(0)
+                             || (m_fixture->dialogs.pick(0) && m_fixture->dialogs.pressButton(0)))) {
         }
     }
 
@@ -90,14 +92,24 @@ private slots:
         QCOMPARE(m_fixture->dialogs.dialogs().size(), m_dialogsBefore + 1);
     }
 
-    void closingTheSessionListWithoutAChoiceOffersItAgain()
+    // Nothing marked yet: OK waits for a choice; later lists mark the one made.
+    void sessionListOffersOkOnlyWithAChoice()
     {
         open(QStringLiteral("Losail"), QStringLiteral("RAC"), QString());
-        choose(QString());
+        const DialogRecord list = nextList();
+        QCOMPARE(list.current, -1);
+        QVERIFY(list.choiceRequired);
+        QVERIFY(!m_fixture->dialogs.pressButton(0));
+        QVERIFY(m_fixture->dialogs.hasOpenDialog());
+        choose(QStringLiteral("Q2"));
         waitReady(1);
-        QVERIFY(m_panel->showsNoHistory());
-        QCOMPARE(fieldText(m_panel.get(), "noHistory_txt"), QStringLiteral("History unavailable for this selection"));
-        QCOMPARE(nextList().title, QStringLiteral("Losail - 2015"));
+        QCOMPARE(fieldText(m_panel.get(), "sessionLabel"), QStringLiteral("Session: Q2"));
+        m_fixture->tap(findNamedItem(m_panel.get(), "selectSession")->sceneBoundingRect().center());
+        const DialogRecord again = nextList();
+        QCOMPARE(again.current, int(again.items.indexOf("Q2")));
+        QVERIFY(m_fixture->dialogs.pressButton(0)); // the marked one kept
+        waitReady(2);
+        QCOMPARE(fieldText(m_panel.get(), "sessionLabel"), QStringLiteral("Session: Q2"));
         QCOMPARE(m_fixture->dialogs.dialogs().size(), m_dialogsBefore + 2);
     }
 

@@ -117,7 +117,9 @@ class ResultsAnswersTest : public QObject {
 private slots:
     void cleanup()
     {
-        while (m_fixture && m_fixture->dialogs.pressButton(0)) {
+        // Lists left open are closed, those whose OK waits for a choice with their first entry.
+        while (m_fixture && (m_fixture->dialogs.pressButton(0)
+                             || (m_fixture->dialogs.pick(0) && m_fixture->dialogs.pressButton(0)))) {
         }
         m_server.reset();
         m_fixture.reset();

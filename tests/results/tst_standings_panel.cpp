@@ -52,6 +52,7 @@ class StandingsPanelTest : public QObject {
         QCOMPARE(list.items, (QStringList{"MotoGP", "Moto2", "Moto3"}));
         QCOMPARE(list.buttons, QStringList{"OK"});
         QVERIFY(!list.cancelable);
+        QCOMPARE(list.current, int(list.items.indexOf(m_panel->shownClass()))); // the shown class marked
         if (entry >= 0)
             QVERIFY(m_fixture->dialogs.pick(entry));
         QVERIFY(m_fixture->dialogs.pressButton(0));
@@ -61,7 +62,9 @@ private slots:
     void cleanup()
     {
         m_panel.reset();
-        while (m_fixture && m_fixture->dialogs.pressButton(0)) {
+        // Lists left open are closed, those whose OK waits for a choice with their first entry.
+        while (m_fixture && (m_fixture->dialogs.pressButton(0)
+                             || (m_fixture->dialogs.pick(0) && m_fixture->dialogs.pressButton(0)))) {
         }
     }
 

@@ -5,6 +5,7 @@
 #include "../SourceTree.h"
 
 #include "platform/DownloadQueue.h"
+#include "platform/PoCatalogue.h"
 #include "results/TrackInfoPanel_m.h"
 #include "schedule/RaceData.h"
 #include "schedule/ui/PanelText.h"
@@ -114,6 +115,30 @@ private slots:
         QCOMPARE((*image)->boundingRect().width(), 470.0);
         QVERIFY((*image)->y() >= bottom);
         QCOMPARE(m_fixture->requestedPaths().filter("/scrapers/scraper.php").size() - requestsBefore, 12);
+    }
+
+    // The condition and lap words of both seasons through the catalogue, as the weather history
+    // says them: German in German.
+    void conditionsAndLapsAreTranslated()
+    {
+        PoCatalogue *catalogue = m_fixture->root.translator();
+        catalogue->setLocaleDirectory(qEnvironmentVariable("BRISQUEL_SOURCE_DIR") + QStringLiteral("/locale"));
+        catalogue->load(QStringLiteral("de"));
+        QTRY_COMPARE(catalogue->loadedCode(), QStringLiteral("de"));
+        auto panel = open(m_season.weekend(0));
+        const auto conditions = boxes(panel.get(), "ti_yearresults_conditions");
+        QCOMPARE(conditions.size(), 2);
+        for (QGraphicsObject *box : conditions)
+            QVERIFY2(QStringList({"Trocken", "Nass", "Gemischt"}).contains(fieldText(box, "condition_txt")),
+                     qPrintable(fieldText(box, "condition_txt")));
+        const auto records = boxes(panel.get(), "ti_yearresults_records");
+        QCOMPARE(records.size(), 2);
+        for (QGraphicsObject *box : records) {
+            const QString lap = fieldText(box, "rec_1_lapseason_txt");
+            QVERIFY2(lap.startsWith(QStringLiteral("Runde ")) || lap.toInt() > 200, qPrintable(lap));
+        }
+        catalogue->load(QStringLiteral("en"));
+        QTRY_COMPARE(catalogue->loadedCode(), QStringLiteral("en"));
     }
 
     // The Americas are not raced yet: only the previous season.
