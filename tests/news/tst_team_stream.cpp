@@ -510,7 +510,7 @@ private slots:
         f.panel->refresh();
         QTRY_COMPARE(f.panel->window().rows().first(), 128);
         QVERIFY(!bar->isVisible());
-        f.panel->killteamStream();
+        f.panel->leave();
         QVERIFY(!f.panel->newMessagesBar());
     }
 
