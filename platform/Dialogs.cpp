@@ -3,6 +3,7 @@
 #include "platform/DialogLayout.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
+#include "platform/TouchControl.h"
 
 #include <QFont>
 #include <QGraphicsRectItem>
@@ -198,6 +199,7 @@ public:
     {
         setPen(Qt::NoPen);
         setAcceptedMouseButtons(Qt::LeftButton);
+        markTouchControl(this);
     }
 
 protected:
@@ -229,6 +231,7 @@ public:
     {
         setBrush(kBackdropColor);
         setZValue(kDialogZ);
+        markTouchControl(this, TouchControlKind::None); // it only stands for cancelling
         setFlag(ItemIsFocusable);
     }
 
@@ -250,6 +253,7 @@ public:
         setPen(Qt::NoPen);
         setFlag(ItemClipsChildrenToShape);
         setAcceptedMouseButtons(Qt::LeftButton);
+        markTouchControl(this, TouchControlKind::RowList);
         m_content = new QGraphicsRectItem(this);
         m_content->setPen(Qt::NoPen);
         for (int i = 0; i < items.size(); ++i)

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "results/RaceHistoryRules.h"
+#include "platform/TouchControl.h"
 
 #include <QDebug>
 #include <QGraphicsSceneMouseEvent>
@@ -52,6 +53,7 @@ TapBar::TapBar(const QString &name, const QRectF &rect, const TapLimits &limits,
     : QGraphicsObject(parent), m_rect(rect), m_tap(limits), m_tapped(std::move(tapped))
 {
     setObjectName(name);
+    markTouchControl(this);
 }
 
 void TapBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
