@@ -77,6 +77,17 @@ bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRe
     return hit && (hit == item || item->isAncestorOf(hit));
 }
 
+/// Whether what the item draws can be seen: no layer that takes touches (an open menu, a
+/// dialog, the settings screen) lies over the middle of its shown part.
+bool uncovered(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
+{
+    const QRectF shown = shownArea(item, stage);
+    if (shown.isEmpty())
+        return false;
+    const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
+    return !hit || hit == item || hit->isAncestorOf(item) || item->isAncestorOf(hit);
+}
+
 struct TextPiece {
     QRectF rect;
     QString text;
@@ -237,7 +248,7 @@ QList<AccessibleNode> AccessibleTree::build() const
             } else {
                 node = controlNode(item);
             }
-        } else if (kind == TouchControlKind::None && !shownArea(item, stage).isEmpty()) {
+        } else if (kind == TouchControlKind::None && uncovered(scene, item, stage)) {
             node = chartNode(item);
         }
         if (node) {
@@ -266,7 +277,19 @@ QList<AccessibleNode> AccessibleTree::build() const
             top << nodes.value(item);
     }
     sortInReadingOrder(&top);
-    return top;
+    // What scrolls is read where its viewport stands: a list scrolled under the header still
+    // comes after the header's buttons.
+    QList<QRectF> places;
+    for (const AccessibleNode &n : top) {
+        const ScrollViewport *outer = nullptr;
+        for (const ScrollViewport *v = scrollerOf(n.item); v; v = scrollerOf(v))
+            outer = v;
+        places << (outer ? outer->sceneBoundingRect() & stage : n.rect);
+    }
+    QList<AccessibleNode> placed;
+    for (int i : readingOrder(places))
+        placed << top[i];
+    return placed;
 }
 
 QList<AccessibleNode> AccessibleTree::focusOrder(const QList<AccessibleNode> &tree)

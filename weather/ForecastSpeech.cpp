@@ -1,6 +1,8 @@
 #include "weather/ForecastSpeech.h"
 
+#include "app/base/AppRoot.h"
 #include "app/base/Numbers.h"
+#include "weather/Forecast.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -58,6 +60,14 @@ QString sessionSpeech(const Translate &tr, const SessionSpeech &s)
 QString spokenMillimetres(double mm)
 {
     return shortestDecimal(roundDecimal(mm, 1)) + QStringLiteral(" mm");
+}
+
+ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label)
+{
+    const QString degree = QStringLiteral("degree");
+    return ChartBlockSpeech{label, period.rainMm(), period.precipitation,
+                            root.unit(degree, period.temperature, {}, true).toDouble(),
+                            root.unit(degree, period.temperature).toString()};
 }
 
 QString hourChartSpeech(const Translate &tr, const QList<ChartBlockSpeech> &bars,

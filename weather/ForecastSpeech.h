@@ -9,6 +9,9 @@
 
 namespace brisquel {
 
+class AppRoot;
+struct ForecastPeriod;
+
 /// A shown value with its unit as a screen reader should read it: the number, a blank, the
 /// unit ("21°C" reads "21 °C", "8.8m/s" reads "8.8 m/s").
 QString spokenQuantity(const QString &shown);
@@ -40,6 +43,9 @@ struct ChartBlockSpeech {
     double temperature = 0;
     QString temperatureText;
 };
+
+/// A period's block as a chart draws it, with the temperature in the user's unit.
+ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label);
 
 /// The hourly chart: the hours with rain and their amounts, then the warmest and the coldest
 /// hour ("Rain at 15:00 1.2 mm, 16:00 0.4 mm. Warmest 14:00 at 23 °C, coldest 10:00 at 17 °C.").
