@@ -4,6 +4,7 @@
 #include "app/base/TextStyles.h"
 #include "platform/ScrollViewport.h"
 #include "platform/Stage.h"
+#include "platform/TouchControl.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -361,7 +362,16 @@ bool Accessibility::handleKey(QKeyEvent *event)
             activate(*node);
             return true;
         }
-        return false; // the screen's own use of the key (the radar's play and pause)
+        if (event->key() == Qt::Key_Space) {
+            // Without a focus Space is the screen's own key: the radar's play and pause.
+            for (const AccessibleNode &node : AccessibleTree::focusOrder(tree())) {
+                if (node.item->data(kSpaceControlKey).toBool()) {
+                    activate(node);
+                    return true;
+                }
+            }
+        }
+        return false;
     default:
         return false;
     }

@@ -33,6 +33,7 @@ QString shortControlName(const QString &itemName)
             {QStringLiteral("panelExit_btn"), QStringLiteral("Close")},
             {QStringLiteral("browserBack_btn"), QStringLiteral("Back")},
             {QStringLiteral("browserClose_btn"), QStringLiteral("Close")},
+            {QStringLiteral("radarPlay"), QStringLiteral("Play or pause")},
     };
     return names.value(itemName);
 }

@@ -78,12 +78,15 @@ bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRe
 }
 
 /// Whether what the item draws can be seen: no layer that takes touches (an open menu, a
-/// dialog, the settings screen) lies over the middle of its shown part.
+/// dialog, the settings screen) lies over the middle of its shown part; scrolled out of view,
+/// whether its scroll viewport can be reached.
 bool uncovered(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
 {
     const QRectF shown = shownArea(item, stage);
-    if (shown.isEmpty())
-        return false;
+    if (shown.isEmpty()) {
+        const ScrollViewport *viewport = scrollerOf(item);
+        return viewport && drawn(viewport) && reachable(scene, viewport, stage);
+    }
     const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
     return !hit || hit == item || hit->isAncestorOf(item) || item->isAncestorOf(hit);
 }
@@ -198,7 +201,7 @@ std::optional<AccessibleNode> AccessibleTree::chartNode(QGraphicsItem *item) con
         return std::nullopt;
     node.name = described->accessibleName();
     node.value = described->accessibleValue();
-    node.role = itemName(item) == QLatin1String("frameLayer") ? ControlRole::Picture : ControlRole::Chart;
+    node.role = itemName(item) == QLatin1String("RadarLoader") ? ControlRole::Picture : ControlRole::Chart;
     node.rect = item->sceneBoundingRect();
     node.tapPoint = node.rect.center();
     return node;

@@ -10,6 +10,9 @@ namespace brisquel {
 enum class TouchControlKind { None = 0, Single = 1, RowList = 2 };
 inline constexpr int kTouchControlKey = 0x5443;
 
+/// The control that Space uses while no control has the focus (the radar's play and pause).
+inline constexpr int kSpaceControlKey = 0x5453;
+
 inline void markTouchControl(QGraphicsItem *item, TouchControlKind kind = TouchControlKind::Single)
 {
     item->setData(kTouchControlKey, int(kind));

@@ -2,6 +2,7 @@
 
 #include "app/LoadingScreen.h"
 #include "app/MainRoot.h"
+#include "app/MainViewport.h"
 #include "app/base/ItemNames.h"
 #include "news/InAppBrowser.h"
 #include "news/NewsRegionDialog.h"
@@ -571,6 +572,24 @@ QJsonObject Automation::dump() const
                               {QStringLiteral("loading"), b->isLoading()},
                               {QStringLiteral("canGoBack"), b->canGoBack()}};
     }
+    QJsonValue radar;
+    if (const auto *loader = qobject_cast<const RadarLoader *>(m_root.mainViewport()->shownPanel())) {
+        QJsonArray frames;
+        const QStringList shown = loader->shownFrameTimes();
+        for (int i = 0; i < loader->frameTimes().size(); ++i) {
+            frames.append(QJsonObject{{QStringLiteral("utc"), loader->frameTimes()[i].toUTC().toString(Qt::ISODate)},
+                                      {QStringLiteral("shown"), shown.value(i)}});
+        }
+        QJsonArray marks;
+        for (const TimelineMark &mark : loader->timelineMarks()) {
+            marks.append(QJsonObject{{QStringLiteral("name"), mark.name},
+                                     {QStringLiteral("time"), mark.moment.toUTC().toString(Qt::ISODate)}});
+        }
+        radar = QJsonObject{{QStringLiteral("frames"), frames},
+                            {QStringLiteral("shownFrame"), loader->shownFrame()},
+                            {QStringLiteral("playing"), loader->isPlaying()},
+                            {QStringLiteral("marks"), marks}};
+    }
     QJsonValue settings;
     if (const SettingsScreen *screen = m_root.settingsScreen()) {
         QJsonObject boxes;
@@ -581,6 +600,7 @@ QJsonObject Automation::dump() const
     return QJsonObject{
             {QStringLiteral("now"), m_root.now().toString(Qt::ISODate)},
             {QStringLiteral("settings"), settings},
+            {QStringLiteral("radar"), radar},
             {QStringLiteral("panel"), panel.isEmpty() ? QJsonValue() : QJsonValue(panel)},
             {QStringLiteral("menuOpen"), m_root.menuOpen()},
             {QStringLiteral("browser"), browser},
