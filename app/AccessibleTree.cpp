@@ -121,10 +121,8 @@ QString joinedInReadingOrder(const QList<TextPiece> &pieces)
     for (const TextPiece &p : pieces)
         rects << p.rect;
     QStringList texts;
-    for (int i : readingOrder(rects)) {
-        if (!texts.contains(pieces[i].text))
-            texts << pieces[i].text;
-    }
+    for (int i : readingOrder(rects))
+        texts << pieces[i].text;
     return texts.join(QStringLiteral(", "));
 }
 
