@@ -39,6 +39,7 @@ QAccessible::Role qtRole(ControlRole role)
     case ControlRole::SelectionBar: return QAccessible::ComboBox;
     case ControlRole::Chart: return QAccessible::Chart;
     case ControlRole::Picture: return QAccessible::Graphic;
+    case ControlRole::Row: return QAccessible::Row;
     }
     return QAccessible::Button;
 }

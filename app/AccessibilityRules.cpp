@@ -34,6 +34,8 @@ QString shortControlName(const QString &itemName)
             {QStringLiteral("browserBack_btn"), QStringLiteral("Back")},
             {QStringLiteral("browserClose_btn"), QStringLiteral("Close")},
             {QStringLiteral("radarPlay"), QStringLiteral("Play or pause")},
+            {QStringLiteral("selectTrack"), QStringLiteral("Select track")},
+            {QStringLiteral("selectSession"), QStringLiteral("Select Session")},
     };
     return names.value(itemName);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/base/Describable.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
 
 namespace brisquel {
 
-/// How a control presents itself to a screen reader.
-enum class ControlRole { Button, MenuItem, CheckBox, ListItem, List, SelectionBar, Chart, Picture };
 
 /// The role of a touch-taking item by its name ("button7" a menu entry, "degreeF_row" with a
 /// check box a check box, "tile_3" a list item, ...); a button when nothing else fits.

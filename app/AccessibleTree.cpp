@@ -189,20 +189,26 @@ std::optional<AccessibleNode> AccessibleTree::controlNode(QGraphicsItem *item) c
 
 std::optional<AccessibleNode> AccessibleTree::chartNode(QGraphicsItem *item) const
 {
-    const auto *described = dynamic_cast<const Describable *>(item);
-    if (!described)
-        return std::nullopt;
     AccessibleNode node;
     node.item = item;
-    node.description = described->accessibleDescription();
-    if (node.description.isEmpty())
-        return std::nullopt;
-    node.name = described->accessibleName();
-    node.value = described->accessibleValue();
-    node.role = itemName(item) == QLatin1String("RadarLoader") ? ControlRole::Picture : ControlRole::Chart;
     node.rect = item->sceneBoundingRect();
     node.tapPoint = node.rect.center();
-    return node;
+    if (const auto *described = dynamic_cast<const Describable *>(item)) {
+        node.description = described->accessibleDescription();
+        node.name = described->accessibleName();
+        node.value = described->accessibleValue();
+        node.role = itemName(item) == QLatin1String("RadarLoader") ? ControlRole::Picture : ControlRole::Chart;
+        return node.description.isEmpty() ? std::nullopt : std::optional(node);
+    }
+    const QVariant role = item->data(kAccessibleRoleKey);
+    if (!role.isValid())
+        return std::nullopt;
+    node.role = ControlRole(role.toInt());
+    node.name = item->data(kAccessibleNameKey).toString();
+    if (node.name.isEmpty())
+        node.name = visibleText(item);
+    node.description = item->data(kAccessibleDescriptionKey).toString();
+    return node.name.isEmpty() && node.description.isEmpty() ? std::nullopt : std::optional(node);
 }
 
 QList<AccessibleNode> AccessibleTree::rowNodes(QGraphicsItem *list) const

@@ -23,4 +23,10 @@ QString classButtonHtml(const QString &translatedClasses, const QString &classCo
         + name.toHtmlEscaped() + QStringLiteral("</span>") + translatedClasses.mid(at + name.size()).toHtmlEscaped();
 }
 
+QString standingsRowSpeech(const std::function<QString(const QString &)> &tr, const QString &position,
+                           const QString &rider, const QString &points)
+{
+    return tr(QStringLiteral("%1. %2, %3 points")).arg(position, rider, points);
+}
+
 } // namespace brisquel

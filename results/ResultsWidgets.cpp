@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "results/RaceHistoryRules.h"
+#include "app/base/Describable.h"
 #include "platform/TouchControl.h"
 
 #include <QDebug>
@@ -95,6 +96,7 @@ bool TapBar::sceneEvent(QEvent *event)
 RowBand::RowBand(int index, QGraphicsItem *parent) : QGraphicsObject(parent), m_even(index % 2 == 0)
 {
     setObjectName(QStringLiteral("row_%1").arg(index));
+    describeItem(this, ControlRole::Row); // read by the texts it holds
 }
 
 void RowBand::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

@@ -1,14 +1,19 @@
 #include "results/Standings_m.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/Describable.h"
+#include "app/base/ItemNames.h"
 #include "app/base/Fonts.h"
 #include "app/base/ShiftLoadbar.h"
 #include "app/base/TextStyles.h"
 #include "app/base/Tiles.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
+#include "results/RaceHistoryRules.h"
 #include "results/ResultsClient.h"
 #include "results/ResultsWidgets.h"
+
+#include <QGraphicsRectItem>
 
 #include <QDebug>
 #include <QGraphicsItemGroup>
@@ -120,6 +125,17 @@ void Standings_m::display_drivers(const QString &raceClass)
         tiles->setParentItem(m_content);
         tiles->setPos(0, rowsTop);
         tiles->setData(0, QStringLiteral("standingsRows"));
+        // The picture's rows for a screen reader, each in its place.
+        for (int i = 0; i < table.size() && i < m_rowCount; ++i) {
+            auto *row = new QGraphicsRectItem(0, i * RowBand::kHeightPx, kWidthPx, RowBand::kHeightPx, tiles);
+            row->setPen(Qt::NoPen);
+            row->setAcceptedMouseButtons(Qt::NoButton);
+            setItemName(row, QStringLiteral("standingsRow"));
+            describeItem(row, ControlRole::Row,
+                         standingsRowSpeech([this](const QString &english) { return m_root._(english); },
+                                            table[i].value(QStringLiteral("pos")), table[i].value(QStringLiteral("driver")),
+                                            table[i].value(QStringLiteral("points"))));
+        }
     }
     m_height = rowsTop + m_rowCount * RowBand::kHeightPx + 10;
     update();
