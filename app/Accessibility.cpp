@@ -40,6 +40,7 @@ QAccessible::Role qtRole(ControlRole role)
     case ControlRole::Chart: return QAccessible::Chart;
     case ControlRole::Picture: return QAccessible::Graphic;
     case ControlRole::Row: return QAccessible::Row;
+    case ControlRole::Dialog: return QAccessible::Dialog;
     }
     return QAccessible::Button;
 }

@@ -252,6 +252,12 @@ QList<AccessibleNode> AccessibleTree::build() const
                 node->role = ControlRole::List;
                 node->rect = item->sceneBoundingRect();
                 node->children = rowNodes(item);
+            } else if (kind == TouchControlKind::Panel) {
+                node = AccessibleNode{};
+                node->item = item;
+                node->role = ControlRole::Dialog;
+                node->name = visibleText(item); // its title and message
+                node->rect = item->sceneBoundingRect();
             } else {
                 node = controlNode(item);
             }

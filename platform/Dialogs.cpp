@@ -199,7 +199,8 @@ public:
     {
         setPen(Qt::NoPen);
         setAcceptedMouseButtons(Qt::LeftButton);
-        markTouchControl(this);
+        // Without a tap of its own it is the dialog's panel around the controls.
+        markTouchControl(this, m_onTap ? TouchControlKind::Single : TouchControlKind::Panel);
     }
 
 protected:

@@ -6,7 +6,7 @@
 namespace brisquel {
 
 /// How an object presents itself to a screen reader.
-enum class ControlRole { Button, MenuItem, CheckBox, ListItem, List, SelectionBar, Chart, Picture, Row };
+enum class ControlRole { Button, MenuItem, CheckBox, ListItem, List, SelectionBar, Chart, Picture, Row, Dialog };
 
 /// What a drawn item says of itself to a screen reader: charts describe what they draw in
 /// words, controls with a state give their value. Empty texts leave the item's visible texts

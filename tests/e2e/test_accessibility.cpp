@@ -94,6 +94,7 @@ private slots:
     void keyboardWalksThroughMenuAndCalendar();
     void keyboardChangesSettings();
     void focusShowsOnlyAfterAKey();
+    void dialogHidesTheScreenAndItsRowsAreWalked();
 };
 
 void AccessibilityTest::homeScreenReadsInWordsWhatItDraws()
@@ -266,6 +267,28 @@ void AccessibilityTest::focusShowsOnlyAfterAKey()
     QCOMPARE(frame["x"].toDouble(), share["x"].toDouble());
     QCOMPARE(frame["w"].toDouble(), share["w"].toDouble());
     QVERIFY(firstItem(run.dumps[2], "focusFrame").isEmpty()); // a touch hides it
+}
+
+void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
+{
+    DataServer server(pinnedServerArgs(kBeforeAustin));
+    QTemporaryDir store;
+    const AppRun run = runApp(firstStart({"key menu", "wait idle", "tap-item button10", "wait idle", "tap-item intLang_row",
+                                          "wait idle", "dump-accessible DUMP", "key Tab", "key Down", "key Down",
+                                          "dump-accessible DUMP", "dialog-cancel"}),
+                              appArgs(server, store.path()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    // Only the dialog is there: its panel with the title, the rows as a list, the button.
+    const QJsonArray top = run.accessible.value(0)["children"].toArray();
+    QCOMPARE(top.size(), 1);
+    QCOMPARE(top[0]["role"].toString(), QStringLiteral("Dialog"));
+    QCOMPARE(top[0]["name"].toString(), QStringLiteral("Select interface language"));
+    const QList<QJsonObject> rows = nodesWith(run.accessible[0], [](const QJsonObject &n) {
+        return n["role"].toString() == QLatin1String("ListItem");
+    });
+    QCOMPARE(namesOf(rows), (QStringList{"Deutsch", "English", "Español", "Français", "Italiano", "Nederlands"}));
+    // Tab to the first row, down two.
+    QCOMPARE(focusedName(run.accessible[1]), QStringLiteral("Español"));
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)
