@@ -340,6 +340,9 @@ bool Accessibility::eventFilter(QObject *watched, QEvent *event)
 
 bool Accessibility::handleKey(QKeyEvent *event)
 {
+    // The scene reports its changes later: a key that follows a change of screen at once must
+    // not walk the screen before.
+    m_dirty = true;
     switch (event->key()) {
     case Qt::Key_Tab:
         moveFocus(event->modifiers() & Qt::ShiftModifier);
@@ -516,7 +519,12 @@ void Accessibility::scrollPage(bool down)
 
 void Accessibility::activate(const AccessibleNode &node)
 {
-    scrollIntoView(node);
+    // Only an item of a tree built now is touched: the node may come from a screen gone since.
+    m_dirty = true;
+    const AccessibleNode *fresh = find(node.item, node.row);
+    if (!fresh)
+        return;
+    scrollIntoView(AccessibleNode(*fresh));
     const AccessibleNode *now = find(node.item, node.row);
     if (!now)
         return;
