@@ -51,6 +51,25 @@ QRect globalRect(const QGraphicsView *view, const QRectF &sceneRect)
     return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
+int indexAmongChildren(const QAccessibleInterface *parent, const QAccessibleInterface *child)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i) == child)
+            return i;
+    }
+    return -1;
+}
+
+QAccessibleInterface *childAtPoint(const QAccessibleInterface *parent, int x, int y)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface *c = parent->child(i);
+        if (c && c->rect().contains(x, y))
+            return c;
+    }
+    return nullptr;
+}
+
 /// One node of the tree: its texts, role and state, and a press that taps it.
 class NodeAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -76,24 +95,8 @@ public:
         const AccessibleNode *n = node();
         return n ? int(n->children.size()) : 0;
     }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        const AccessibleNode *n = node();
-        for (int i = 0; n && i < n->children.size(); ++i) {
-            if (m_owner.interfaceFor(n->children[i]) == child)
-                return i;
-        }
-        return -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface *c = child(i);
-            if (c && c->rect().contains(x, y))
-                return c;
-        }
-        return nullptr;
-    }
+    int indexOfChild(const QAccessibleInterface *child) const override { return indexAmongChildren(this, child); }
+    QAccessibleInterface *childAt(int x, int y) const override { return childAtPoint(this, x, y); }
     QString text(QAccessible::Text t) const override
     {
         const AccessibleNode *n = node();
@@ -169,23 +172,8 @@ public:
             return nullptr;
         return s_accessibility->interfaceFor(s_accessibility->tree()[index]);
     }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            if (this->child(i) == child)
-                return i;
-        }
-        return -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface *c = child(i);
-            if (c && c->rect().contains(x, y))
-                return c;
-        }
-        return nullptr;
-    }
+    int indexOfChild(const QAccessibleInterface *child) const override { return indexAmongChildren(this, child); }
+    QAccessibleInterface *childAt(int x, int y) const override { return childAtPoint(this, x, y); }
     QAccessibleInterface *focusChild() const override
     {
         const AccessibleNode *f = s_accessibility ? s_accessibility->focused() : nullptr;
