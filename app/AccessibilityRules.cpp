@@ -19,7 +19,8 @@ ControlRole controlRoleOf(const QString &itemName, bool hasCheckBox)
         return ControlRole::MenuItem;
     if (listEntry.match(itemName).hasMatch())
         return ControlRole::ListItem;
-    if (itemName == QLatin1String("selectionBar") || itemName == QLatin1String("newSelection"))
+    if (itemName == QLatin1String("selectionBar") || itemName == QLatin1String("newSelection")
+        || itemName == QLatin1String("classSelector") || itemName == QLatin1String("classButton"))
         return ControlRole::SelectionBar;
     return ControlRole::Button;
 }

@@ -178,6 +178,8 @@ std::optional<AccessibleNode> AccessibleTree::controlNode(QGraphicsItem *item) c
         if (const QString value = described->accessibleValue(); !value.isEmpty())
             node.value = value;
     }
+    if (const QString value = item->data(kAccessibleValueKey).toString(); !value.isEmpty())
+        node.value = value;
     if (node.name.isEmpty() && !shortControlName(name).isEmpty())
         node.name = m_root._(shortControlName(name));
     if (node.name.isEmpty())

@@ -13,9 +13,14 @@ QStringList newestFirst(const QStringList &seasons)
     return out;
 }
 
+QString className(const QString &classCode)
+{
+    return classCode == QLatin1String("MGP") ? QStringLiteral("MotoGP") : classCode;
+}
+
 QString classButtonHtml(const QString &translatedClasses, const QString &classCode)
 {
-    const QString name = classCode == QLatin1String("MGP") ? QStringLiteral("MotoGP") : classCode;
+    const QString name = className(classCode);
     const qsizetype at = translatedClasses.indexOf(name);
     if (at < 0)
         return translatedClasses.toHtmlEscaped();

@@ -129,6 +129,8 @@ QGraphicsTextItem *classTitle(const QString &translatedClasses, const QString &c
     title->setDefaultTextColor(Qt::white);
     title->setHtml(classButtonHtml(translatedClasses, classCode));
     setTextBlock(title, widthPx, Qt::AlignHCenter);
+    if (parent)
+        setAccessibleValue(parent, className(classCode)); // the bar's chosen class
     return title;
 }
 

@@ -26,6 +26,13 @@ inline constexpr int kAccessibleRoleKey = 0x4152;
 inline constexpr int kAccessibleNameKey = 0x414e;
 inline constexpr int kAccessibleDescriptionKey = 0x4144;
 
+/// The value a control shows (the chosen item of a selection bar), for a screen reader.
+inline constexpr int kAccessibleValueKey = 0x4156;
+inline void setAccessibleValue(QGraphicsItem *item, const QString &value)
+{
+    item->setData(kAccessibleValueKey, value);
+}
+
 inline void describeItem(QGraphicsItem *item, ControlRole role, const QString &name = {},
                          const QString &description = {})
 {
