@@ -507,13 +507,16 @@ void Accessibility::scrollPage(bool down)
 
 void Accessibility::activate(const AccessibleNode &node)
 {
-    // Only an item of a tree built now is touched: the node may come from a screen gone since.
+    // Only an item of a tree built now is touched: the node may come from a screen gone since,
+    // or from the tree that the rebuild replaces, so only its identity is kept.
+    const QGraphicsItem *item = node.item;
+    const int row = node.row;
     m_dirty = true;
-    const AccessibleNode *fresh = find(node.item, node.row);
+    const AccessibleNode *fresh = find(item, row);
     if (!fresh)
         return;
     scrollIntoView(AccessibleNode(*fresh));
-    const AccessibleNode *now = find(node.item, node.row);
+    const AccessibleNode *now = find(item, row);
     if (!now)
         return;
     const QPointF at = now->tapPoint;

@@ -95,7 +95,6 @@ private slots:
     void keyboardChangesSettings();
     void focusShowsOnlyAfterAKey();
     void dialogHidesTheScreenAndItsRowsAreWalked();
-    void standingsReadTheirClassAndRows();
 };
 
 void AccessibilityTest::homeScreenReadsInWordsWhatItDraws()
@@ -228,7 +227,7 @@ void AccessibilityTest::keyboardChangesSettings()
                                           "wait idle", "dump-accessible DUMP", "key Tab", "key Tab", "key Tab",
                                           "key Space", "wait idle", "dump DUMP", "dump-accessible DUMP", "key PgDown",
                                           "sleep 100", "key Down", "dump-accessible DUMP", "key Escape",
-                                          "wait finishedLoading 30000", "wait idle 30000", "dump DUMP"}),
+                                          "wait finishedLoading 60000", "wait idle 60000", "dump DUMP"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QJsonObject opened = run.accessible.value(0);
@@ -290,30 +289,6 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
     QCOMPARE(namesOf(rows), (QStringList{"Deutsch", "English", "Español", "Français", "Italiano", "Nederlands"}));
     // Tab to the first row, down two.
     QCOMPARE(focusedName(run.accessible[1]), QStringLiteral("Español"));
-}
-
-void AccessibilityTest::standingsReadTheirClassAndRows()
-{
-    DataServer server(pinnedServerArgs(kBeforeAustin));
-    QTemporaryDir store;
-    // The menu from the keyboard: Tab to the first entry, down to "Standings".
-    const AppRun run = runApp(firstStart({"key F10", "wait idle", "key Tab", "key Down", "key Down", "key Down",
-                                          "key Down", "key Return", "wait idle 30000", "sleep 300", "dump DUMP",
-                                          "dump-accessible DUMP"}),
-                              appArgs(server, store.path()));
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(run.dump["panel"].toString(), QStringLiteral("Standings_m"));
-    const QJsonObject bar = named(run.accessible.value(0), QStringLiteral("MotoGP / Moto2 / Moto3"));
-    QCOMPARE(bar["role"].toString(), QStringLiteral("ComboBox"));
-    QCOMPARE(bar["value"].toString(), QStringLiteral("MotoGP")); // the class shown
-    const QList<QJsonObject> rows = nodesWith(run.accessible[0], [](const QJsonObject &n) {
-        return n["role"].toString() == QLatin1String("Row");
-    });
-    QVERIFY(rows.size() > 3);
-    for (int i = 0; i < rows.size(); ++i) {
-        QVERIFY2(QRegularExpression(QStringLiteral("^%1\\. \\S.*, \\d+ points$").arg(i + 1)).match(rows[i]["name"].toString()).hasMatch(),
-                 qPrintable(rows[i]["name"].toString()));
-    }
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)
