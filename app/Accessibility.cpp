@@ -25,6 +25,8 @@ Accessibility *s_accessibility = nullptr;
 /// Far above every layer of the app, dialogs included.
 constexpr double kFocusFrameZ = Stage::kModalZ * 100;
 constexpr double kFocusPenPx = 2;
+/// How soon the focus frame follows a change of the screen.
+constexpr int kFrameFollowMs = 50;
 /// A page of Page Up / Page Down: most of the frame, so that a line of context stays.
 constexpr double kPageShare = 0.9;
 
@@ -195,7 +197,8 @@ QAccessibleInterface *stageFactory(const QString &, QObject *object)
 } // namespace
 
 Accessibility::Accessibility(main &root, QObject *parent)
-    : QObject(parent), m_root(root), m_view(root.stage()->view()), m_builder(root), m_frame(new QGraphicsRectItem)
+    : QObject(parent), m_root(root), m_view(root.stage()->view()), m_builder(root), m_frame(new QGraphicsRectItem),
+      m_frameTimer(new QTimer(this))
 {
     m_frame->setPen(QPen(kHoloBlue, kFocusPenPx));
     m_frame->setBrush(Qt::NoBrush);
@@ -204,10 +207,15 @@ Accessibility::Accessibility(main &root, QObject *parent)
     m_frame->setData(0, QStringLiteral("focusFrame"));
     m_frame->hide();
     root.scene()->addItem(m_frame);
+    // The frame follows its control through scrolls and tweens, at most every few frames: each
+    // placing builds the tree again.
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setInterval(kFrameFollowMs);
+    connect(m_frameTimer, &QTimer::timeout, this, &Accessibility::placeFrame);
     connect(root.scene(), &QGraphicsScene::changed, this, [this] {
         m_dirty = true;
-        if (m_hasFocus)
-            placeFrame();
+        if (m_hasFocus && !m_frameTimer->isActive())
+            m_frameTimer->start();
     });
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);

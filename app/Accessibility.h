@@ -11,6 +11,7 @@ class QAccessibleInterface;
 class QGraphicsRectItem;
 class QGraphicsView;
 class QKeyEvent;
+class QTimer;
 
 namespace brisquel {
 
@@ -65,6 +66,7 @@ private:
     QGraphicsView *m_view;
     AccessibleTree m_builder;
     QGraphicsRectItem *m_frame;
+    QTimer *m_frameTimer;
     mutable QList<AccessibleNode> m_tree;
     mutable bool m_dirty = true;
     const QGraphicsItem *m_focusItem = nullptr;   ///< identity only; looked up in the tree
