@@ -2,6 +2,7 @@
 
 #include "app/LineIcons.h"
 #include "schedule/ui/PanelRules.h"
+#include "platform/TouchControl.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -36,6 +37,7 @@ HeaderButton *HeaderButton::shareButton(QGraphicsItem *parent)
 HeaderButton::HeaderButton(Kind kind, QGraphicsItem *parent)
     : QGraphicsObject(parent), m_kind(kind)
 {
+    markTouchControl(this);
 }
 
 QRectF HeaderButton::iconRect()

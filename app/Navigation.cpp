@@ -209,6 +209,7 @@ void main::radarhandler()
     delete m_newRadar; // stopped by the close-all before this opening
     const QUrl base = m_settings.radarBase.isEmpty() ? dataServerBase() : m_settings.radarBase;
     m_newRadar = new RadarLoader(*this, base, m_nextRace.lat, m_nextRace.lon, stageWidth(), kRadarImageHeightPx);
+    m_newRadar->setWeekend(weekendSessions(m_gpData), m_gpData.offsetMinutes());
     m_mainViewport->place(m_newRadar, 3);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), false, true, false);
 }

@@ -9,6 +9,7 @@
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 #include "schedule/ui/PanelRules.h"
+#include "platform/TouchControl.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsScene>
@@ -62,6 +63,7 @@ public:
         : QGraphicsObject(parent), m_entry(entry), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("button%1").arg(entry.number));
+        markTouchControl(this);
         // A text item of its own, so that the title is a text of the screen like any other.
         m_title = new QGraphicsSimpleTextItem(title, this);
         setItemName(m_title, QStringLiteral("title_txt"));

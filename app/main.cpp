@@ -1,3 +1,4 @@
+#include "app/Accessibility.h"
 #include "app/LaunchSettings.h"
 #include "app/MainRoot.h"
 #include "app/automation/Automation.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<brisquel::Automation> automation;
     brisquel::main root(&stage, &dialogs, *settings);
+    brisquel::Accessibility accessibility(root);
     // Under a script nothing outside the app is started: shares and addresses are recorded.
     root.outsideApps()->setRecording(!settings->script.isEmpty());
     if (!settings->script.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
 #include "platform/Stage.h"
+#include "platform/TouchControl.h"
 #include "platform/Tween.h"
 
 #include <QDebug>
@@ -160,6 +161,7 @@ public:
           m_has{m.hasPicture(), m.hasLink(), m.conversation}
     {
         setObjectName(QStringLiteral("tweet_%1").arg(m.id));
+        markTouchControl(this);
         setFlag(ItemClipsChildrenToShape);
         m_picture = new QGraphicsPixmapItem(this);
         m_picture->setTransformationMode(Qt::SmoothTransformation);

@@ -4,6 +4,7 @@
 #include "platform/FontFallback.h"
 #include "platform/Log.h"
 #include "platform/Stage.h"
+#include "platform/TouchControl.h"
 
 #include <QFont>
 #include <QGraphicsRectItem>
@@ -221,6 +222,8 @@ public:
     {
         setPen(Qt::NoPen);
         setAcceptedMouseButtons(Qt::LeftButton);
+        // Without a tap of its own it is the dialog's panel around the controls.
+        markTouchControl(this, m_onTap ? TouchControlKind::Single : TouchControlKind::Panel);
     }
 
 protected:
@@ -252,6 +255,7 @@ public:
     {
         setBrush(kBackdropColor);
         setZValue(kDialogZ);
+        markTouchControl(this, TouchControlKind::None); // it only stands for cancelling
         setFlag(ItemIsFocusable);
     }
 
@@ -274,6 +278,7 @@ public:
         setPen(Qt::NoPen);
         setFlag(ItemClipsChildrenToShape);
         setAcceptedMouseButtons(Qt::LeftButton);
+        markTouchControl(this, TouchControlKind::RowList);
         m_content = new QGraphicsRectItem(this);
         m_content->setPen(Qt::NoPen);
         for (int i = 0; i < items.size(); ++i)

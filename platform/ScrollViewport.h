@@ -20,6 +20,7 @@ public:
 
     /// The viewport takes ownership of the content and places it at the frame's origin.
     void setContent(QGraphicsItem *content);
+    Direction direction() const { return m_direction; }
     QGraphicsItem *content() const { return m_content; }
     /// Removes and deletes the content.
     void clearContent();

@@ -13,14 +13,25 @@ QStringList newestFirst(const QStringList &seasons)
     return out;
 }
 
+QString className(const QString &classCode)
+{
+    return classCode == QLatin1String("MGP") ? QStringLiteral("MotoGP") : classCode;
+}
+
 QString classButtonHtml(const QString &translatedClasses, const QString &classCode)
 {
-    const QString name = classCode == QLatin1String("MGP") ? QStringLiteral("MotoGP") : classCode;
+    const QString name = className(classCode);
     const qsizetype at = translatedClasses.indexOf(name);
     if (at < 0)
         return translatedClasses.toHtmlEscaped();
     return translatedClasses.left(at).toHtmlEscaped() + QStringLiteral("<span style=\"font-weight:900\">")
         + name.toHtmlEscaped() + QStringLiteral("</span>") + translatedClasses.mid(at + name.size()).toHtmlEscaped();
+}
+
+QString standingsRowSpeech(const std::function<QString(const QString &)> &tr, const QString &position,
+                           const QString &rider, const QString &points)
+{
+    return tr(QStringLiteral("%1. %2, %3 points")).arg(position, rider, points);
 }
 
 } // namespace brisquel

@@ -7,6 +7,8 @@
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
 #include "results/RaceHistoryRules.h"
+#include "app/base/Describable.h"
+#include "platform/TouchControl.h"
 
 #include <QDebug>
 #include <QGraphicsSceneMouseEvent>
@@ -53,6 +55,7 @@ TapBar::TapBar(const QString &name, const QRectF &rect, const TapLimits &limits,
     : QGraphicsObject(parent), m_rect(rect), m_tap(limits), m_tapped(std::move(tapped))
 {
     setObjectName(name);
+    markTouchControl(this);
 }
 
 void TapBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -94,6 +97,7 @@ bool TapBar::sceneEvent(QEvent *event)
 RowBand::RowBand(int index, QGraphicsItem *parent) : QGraphicsObject(parent), m_even(index % 2 == 0)
 {
     setObjectName(QStringLiteral("row_%1").arg(index));
+    describeItem(this, ControlRole::Row); // read by the texts it holds
 }
 
 void RowBand::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -125,6 +129,8 @@ QGraphicsTextItem *classTitle(const QString &translatedClasses, const QString &c
     title->setDefaultTextColor(Qt::white);
     title->setHtml(classButtonHtml(translatedClasses, classCode));
     setTextBlock(title, widthPx, Qt::AlignHCenter);
+    if (parent)
+        setAccessibleValue(parent, className(classCode)); // the bar's chosen class
     return title;
 }
 

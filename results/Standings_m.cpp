@@ -1,14 +1,19 @@
 #include "results/Standings_m.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/Describable.h"
+#include "app/base/ItemNames.h"
 #include "app/base/Fonts.h"
 #include "app/base/ShiftLoadbar.h"
 #include "app/base/TextStyles.h"
 #include "app/base/Tiles.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
+#include "results/RaceHistoryRules.h"
 #include "results/ResultsClient.h"
 #include "results/ResultsWidgets.h"
+
+#include <QGraphicsRectItem>
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
@@ -190,8 +195,21 @@ void Standings_m::display_drivers(const QString &raceClass)
     QList<ResultRow> table = readRows(m_queue->content(raceClass));
     m_rowCount = int(table.size());
     const qreal rowsTop = kHeaderY + kHeaderHeightPx;
-    if (m_rowCount > 0)
-        (new RowStrips(std::move(table), m_content))->setPos(0, rowsTop);
+    if (m_rowCount > 0) {
+        auto *strips = new RowStrips(table, m_content);
+        strips->setPos(0, rowsTop);
+        // The picture's rows for a screen reader, each in its place.
+        for (int i = 0; i < m_rowCount; ++i) {
+            auto *row = new QGraphicsRectItem(0, i * RowBand::kHeightPx, kWidthPx, RowBand::kHeightPx, strips);
+            row->setPen(Qt::NoPen);
+            row->setAcceptedMouseButtons(Qt::NoButton);
+            setItemName(row, QStringLiteral("standingsRow"));
+            describeItem(row, ControlRole::Row,
+                         standingsRowSpeech([this](const QString &english) { return m_root._(english); },
+                                            table[i].value(QStringLiteral("pos")), table[i].value(QStringLiteral("driver")),
+                                            table[i].value(QStringLiteral("points"))));
+        }
+    }
     m_height = rowsTop + m_rowCount * RowBand::kHeightPx + 10;
     update();
     emit tableShown();

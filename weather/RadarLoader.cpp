@@ -7,6 +7,7 @@
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
 #include "weather/RadarRules.h"
+#include "weather/RadarTimelineBar.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
@@ -20,11 +21,12 @@ namespace {
 
 constexpr qreal kBarHeightPx = 40;
 constexpr int kTitlePx = 16;
+constexpr qreal kTimelineGapPx = 6;
 
 } // namespace
 
 /// "newSelection": the bar above the images whose tap switches the layer.
-class RadarLoader::SelectionBar : public TapSurface {
+class RadarLoader::SelectionBar : public TapSurface, public Describable {
 public:
     SelectionBar(const QString &title, qreal width, RadarLoader *panel)
         : TapSurface(kRadarSwitchTap, panel), m_width(width), m_panel(panel)
@@ -36,6 +38,12 @@ public:
         field->setPos(0, (kBarHeightPx - field->boundingRect().height()) / 2);
     }
     QRectF boundingRect() const override { return {0, 0, m_width, kBarHeightPx}; }
+    /// The chosen layer.
+    QString accessibleValue() const override
+    {
+        return m_panel->m_root._(m_panel->m_currentLayer == kRadarVisible ? QStringLiteral("Visible satellite")
+                                                                           : QStringLiteral("Infrared satellite"));
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         QLinearGradient shade(0, 0, 0, kBarHeightPx);
@@ -100,7 +108,7 @@ RadarLoader::~RadarLoader() = default;
 
 QRectF RadarLoader::boundingRect() const
 {
-    return {0, 0, qreal(kRadarImageWidthPx), qreal(kRadarImageY + m_imageHeight)};
+    return {0, 0, qreal(kRadarImageWidthPx), qreal(kRadarImageY + m_imageHeight) + kTimelineGapPx + RadarTimelineBar::kHeight};
 }
 
 bool RadarLoader::isAnimating() const
@@ -114,6 +122,7 @@ void RadarLoader::clearShown()
         delete child;
     m_loadbar = nullptr;
     m_frameLayer = nullptr;
+    m_timeline = nullptr;
 }
 
 void RadarLoader::load(const QString &layer)
@@ -157,6 +166,74 @@ void RadarLoader::showRadar()
         m_frames << downloadedPicture(QStringLiteral("img%1").arg(frame));
     new RangeRings(radarRingCentre(m_imageHeight), this);
     m_shownFrame = -1;
+    showTimeline();
+    if (m_paused) {
+        m_timer->stop();
+        frameTick(); // a paused loop still shows a picture
+    }
+}
+
+void RadarLoader::showTimeline()
+{
+    const Translate tr = [this](const QString &english) { return m_root._(english); };
+    const QDateTime now = m_root.now();
+    m_frameTimes = radarFrameTimes(now);
+    m_marks = brisquel::timelineMarks(tr, now, m_frameTimes, m_sessions, m_trackOffsetMinutes, displayZone());
+    const bool imperial = m_root.loadLocalItem(QStringLiteral("speedUnit")).toText() == QLatin1String("m");
+    RadarTimelineContent content{shownFrameTimes(), m_marks, m_frameTimes.last(), now,
+                                 m_currentLayer != kRadarVisible,
+                                 distanceText(radarRingSpacingKm(), imperial),
+                                 distanceText(radarRingSpacingKm() * kRadarRingRadii.size(), imperial)};
+    m_timeline = new RadarTimelineBar(tr, content, [this] { togglePlaying(); }, this);
+    m_timeline->setPos(0, kRadarImageY + m_imageHeight + kTimelineGapPx);
+    m_timeline->setPlaying(!m_paused);
+}
+
+DisplayZone RadarLoader::displayZone() const
+{
+    return displayZoneFromSetting(m_root.loadLocalItem(QStringLiteral("timeZone")).toText());
+}
+
+void RadarLoader::setWeekend(const QList<WeekendSession> &sessions, int trackOffsetMinutes)
+{
+    m_sessions = sessions;
+    m_trackOffsetMinutes = trackOffsetMinutes;
+}
+
+QStringList RadarLoader::shownFrameTimes() const
+{
+    QStringList times;
+    for (const QDateTime &moment : m_frameTimes)
+        times << shownTime(moment, m_trackOffsetMinutes, displayZone());
+    return times;
+}
+
+void RadarLoader::togglePlaying()
+{
+    if (m_shutDown || !m_frameLayer)
+        return;
+    m_paused = !m_paused;
+    if (m_paused)
+        m_timer->stop();
+    else
+        m_timer->start();
+    if (m_timeline)
+        m_timeline->setPlaying(!m_paused);
+}
+
+QString RadarLoader::accessibleName() const
+{
+    return m_root._(QStringLiteral("Weather radar"));
+}
+
+QString RadarLoader::accessibleDescription() const
+{
+    if (!m_frameLayer)
+        return {};
+    const QStringList times = shownFrameTimes();
+    // Frames count from the oldest, as the timeline reads.
+    return radarSpeech([this](const QString &english) { return m_root._(english); }, times.value(m_shownFrame),
+                       kRadarFrames - m_shownFrame, kRadarFrames, m_currentLayer != kRadarVisible);
 }
 
 void RadarLoader::frameTick()
@@ -171,6 +248,8 @@ void RadarLoader::frameTick()
     if (m_frameLayer && !frame.isNull()) {
         m_frameLayer->setPixmap(frame);
         m_shownFrame = tick.shownFrame;
+        if (m_timeline)
+            m_timeline->setShownFrame(m_shownFrame);
     }
     m_frameNumber = tick.nextFrameNumber;
 }

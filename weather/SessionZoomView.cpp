@@ -3,6 +3,7 @@
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
 #include "app/base/TextStyles.h"
+#include "platform/TouchControl.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
@@ -38,6 +39,7 @@ QGraphicsTextItem *namedText(const QString &name, const QFont &font, const QColo
 SessionZoomView::SessionZoomView(QGraphicsItem *parent) : QGraphicsObject(parent)
 {
     setObjectName(QStringLiteral("_sessionForecast_zoom"));
+    markTouchControl(this);
     m_sessionName = namedText(QStringLiteral("sessionName"), Fonts::mediumItalic(20), Qt::white,
                               this, {14, 8});
     m_weatherImage = new QGraphicsPixmapItem(this);

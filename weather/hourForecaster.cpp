@@ -3,6 +3,8 @@
 #include "app/base/AppRoot.h"
 #include "app/base/TextStyles.h"
 #include "history/lineChart.h"
+#include "schedule/EventTimes.h"
+#include "weather/ForecastSpeech.h"
 #include "weather/ForecastView.h"
 
 #include <QGraphicsScene>
@@ -55,6 +57,7 @@ void hourForecaster::draw()
     const QList<PeriodSpan> spans =
         m_spans ? *m_spans : periodSpans(m_root, m_forecast, m_raceOffsetMinutes);
     m_selection = selectPeriods(spans, m_sessionStart, m_mode);
+    m_drawnSpans = spans;
     if (m_selection.bars.isEmpty() || m_selection.curve.isEmpty()) {
         emit failed();
         return;
@@ -158,6 +161,31 @@ lineChart *hourForecaster::drawCurve(QGraphicsItem *drawing, QGraphicsItem *labe
     curve->setPos(kPlotLeft, 5);
     curve->setOpacity(0.3);
     return curve;
+}
+
+QString hourForecaster::accessibleName() const
+{
+    return m_root._(QStringLiteral("Hourly forecast"));
+}
+
+QString hourForecaster::accessibleDescription() const
+{
+    if (m_selection.bars.isEmpty())
+        return {};
+    const auto blocks = [this](const QList<int> &positions) {
+        QList<ChartBlockSpeech> out;
+        for (int position : positions) {
+            const QDateTime start = m_drawnSpans.value(position).start;
+            const QString hour = normalTime(start);
+            const QString label = m_mode == ForecastMode::Hour
+                    ? hour
+                    : m_root.dayNamesFull().value(start.date().dayOfWeek() % 7) + QLatin1Char(' ') + hour;
+            out << blockSpeech(m_root, m_forecast.periods.value(position), label);
+        }
+        return out;
+    };
+    return hourChartSpeech([this](const QString &english) { return m_root._(english); }, blocks(m_selection.bars),
+                           blocks(m_selection.curve));
 }
 
 } // namespace brisquel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Describable.h"
 #include "weather/Forecast.h"
 #include "weather/ForecastRules.h"
 
@@ -16,7 +17,7 @@ class lineChart;
 /// The small hour-by-hour (or day) chart of a session forecast: rain bars with their maximum,
 /// drops and amounts, hour or day labels, and a faint temperature curve behind. Drawn once,
 /// when first placed on a scene or on draw(), and shown as a tiled image.
-class hourForecaster : public QGraphicsObject {
+class hourForecaster : public QGraphicsObject, public Describable {
     Q_OBJECT
 public:
     /// `width` x `height` in units (157 x 68 small, 158 x 68 enlarged); `mode` "hour" or "day";
@@ -33,6 +34,9 @@ public:
     bool isDrawn() const { return m_drawn; }
     const ChartSelection &selection() const { return m_selection; }
     double blockWidth() const { return hourBlockWidth(m_width, int(m_selection.bars.size())); }
+    /// The hours with rain of the bars and the warmest and coldest hour of the curve, in words.
+    QString accessibleName() const override;
+    QString accessibleDescription() const override;
 
     QRectF boundingRect() const override;
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
@@ -64,6 +68,7 @@ private:
     int m_raceOffsetMinutes;
     std::optional<QList<PeriodSpan>> m_spans;
     ChartSelection m_selection;
+    QList<PeriodSpan> m_drawnSpans;   ///< the period times the chart drew with
     bool m_drawn = false;
 };
 

@@ -6,6 +6,8 @@
 #include "app/base/Numbers.h"
 #include "app/base/TextStyles.h"
 #include "platform/DownloadQueue.h"
+#include "schedule/EventTimes.h"
+#include "weather/ForecastSpeech.h"
 #include "weather/SessionZoomHost.h"
 #include "weather/hourForecaster.h"
 
@@ -338,6 +340,25 @@ void sessionForecast::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_tappable && m_tap.release(event->scenePos()))
         openZoom();
+}
+
+QString sessionForecast::accessibleDescription() const
+{
+    SessionSpeech speech;
+    speech.sessionName = m_sessionName;
+    speech.day = m_root.dayNamesFull().value(m_sessionStart.date().dayOfWeek() % 7);
+    speech.time = normalTime(m_sessionStart);
+    speech.trackTime = displayZoneFromSetting(m_root.loadLocalItem(QStringLiteral("timeZone")).toText())
+                       == DisplayZone::Track;
+    speech.temperature = m_display.temperature;
+    speech.wind = m_display.wind;
+    speech.windSpeed = m_display.windSpeed;
+    speech.rainRisk = m_rainRisk;
+    speech.previousRainRisk = m_previousRainRisk;
+    speech.notAvailable = m_state == State::Accepted ? QString() : errorText();
+    // German nouns keep their capital inside a sentence.
+    speech.lowerCaseWind = m_root.loadLocalItem(QStringLiteral("interfaceLanguage")).toText() != QLatin1String("de");
+    return sessionSpeech(translator(), speech);
 }
 
 } // namespace brisquel

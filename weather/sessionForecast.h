@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/base/Describable.h"
 #include "weather/Forecast.h"
 #include "weather/ForecastRules.h"
 #include "weather/ForecastView.h"
@@ -35,7 +36,7 @@ struct PreviousForecast {
 /// session with its weather image, temperature and wind, a small hourly chart below, and on a
 /// tap the enlarged view of the host. When no period fits it says when a forecast will exist,
 /// or that the session has passed.
-class sessionForecast : public QGraphicsObject {
+class sessionForecast : public QGraphicsObject, public Describable {
     Q_OBJECT
 public:
     static constexpr double kWidth = 156;
@@ -83,6 +84,11 @@ public:
     /// change to show. Call before it builds.
     void setPreviousForecast(const PreviousForecast &previous) { m_previous = previous; }
     void openZoom();
+
+    /// The session's name, and what it shows in one sentence (the not-available text when it
+    /// shows no period).
+    QString accessibleName() const override { return m_sessionName; }
+    QString accessibleDescription() const override;
 
     QRectF boundingRect() const override;
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}

@@ -4,6 +4,7 @@
 #include "app/base/Tiles.h"
 #include "history/lineChart.h"
 #include "platform/ScrollViewport.h"
+#include "weather/ForecastSpeech.h"
 #include "weather/ForecastRules.h"
 #include "weather/ForecastView.h"
 
@@ -206,6 +207,7 @@ QGraphicsItem *weekForecaster::buildBars()
     }
     m_stripWidth = weekStripWidth(int(starts.size()), lastLabel);
     previousDay.reset();
+    m_dayLabels.clear();
     BlockGroup *group = nullptr;
     for (int i = 0; i < starts.size(); ++i) {
         if (i % kBlocksPerGroup == 0)
@@ -221,9 +223,10 @@ QGraphicsItem *weekForecaster::buildBars()
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
             group->addBar(QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
+        m_dayLabels << (opensNewDay(previousDay, start) ? weekDayLabel(i, start, dayNames, today) : QString());
         if (opensNewDay(previousDay, start)) {
             group->addBar(QRectF(x, 0, 2, g), kGrid, 0.5);
-            group->addText(weekDayLabel(i, start, dayNames, today),
+            group->addText(m_dayLabels.last(),
                            QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop), BlockText::Day);
         }
         if (rain > 0)
@@ -257,6 +260,19 @@ void weekForecaster::drawCurve(QGraphicsItem *strip)
     curve->chartHeight = int(kWeekGauge);
     curve->createChart(degrees);
     curve->setPos(0, kStripTop);
+}
+
+QString weekForecaster::accessibleName() const
+{
+    return m_root._(QStringLiteral("10 day forecast"));
+}
+
+QString weekForecaster::accessibleDescription() const
+{
+    QList<ChartBlockSpeech> blocks;
+    for (int i = 0; i < m_dayLabels.size() && i < m_forecast.periods.size(); ++i)
+        blocks << blockSpeech(m_root, m_forecast.periods[i], m_dayLabels[i]);
+    return weekChartSpeech([this](const QString &english) { return m_root._(english); }, daysOfWeekChart(blocks));
 }
 
 } // namespace brisquel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Describable.h"
 #include "weather/Forecast.h"
 
 #include <QGraphicsObject>
@@ -13,7 +14,7 @@ class ScrollViewport;
 /// The ten-day strip of the home panel: one 35-wide block per period of the day document with
 /// its rain bars, amount and hour, day labels, and the temperature curve behind. The strip's items
 /// scroll sideways and are drawn where they show; the temperature scale stays fixed at its left.
-class weekForecaster : public QGraphicsObject {
+class weekForecaster : public QGraphicsObject, public Describable {
     Q_OBJECT
 public:
     /// `width` is the panel's width text ("480"), kept for the caller's layout only;
@@ -34,6 +35,9 @@ public:
     QGraphicsItem *scaleLayer() const { return m_scaleLayer; }
     /// Width of the strip's bar layer in units (0 before drawing).
     double stripWidth() const { return m_stripWidth; }
+    /// One sentence a day of what the strip draws: its temperatures and its rain.
+    QString accessibleName() const override;
+    QString accessibleDescription() const override;
 
     QRectF boundingRect() const override;
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
@@ -52,6 +56,7 @@ private:
     QGraphicsItem *m_scaleLayer = nullptr;
     QGraphicsItem *m_scrollBackground = nullptr;
     double m_stripWidth = 0;
+    QList<QString> m_dayLabels;   ///< per block: the day label drawn above it, or empty
     bool m_drawn = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/LoadingScreen.h"
 #include "app/MainRoot.h"
+#include "app/MainViewport.h"
 #include "app/base/ItemNames.h"
 #include "news/InAppBrowser.h"
 #include "news/NewsRegionDialog.h"
@@ -17,6 +18,11 @@
 #include "weather/sessionForecast.h"
 
 #include <QAbstractGraphicsShapeItem>
+#include <QAccessible>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMetaEnum>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -54,9 +60,51 @@ const QHash<QString, int> &argumentCounts()
             {QStringLiteral("dialog-cancel"), 0}, {QStringLiteral("dialog-dismiss"), 0},
             {QStringLiteral("screenshot"), 1},
             {QStringLiteral("dump"), 1},       {QStringLiteral("quit"), 0},
+            {QStringLiteral("dump-accessible"), 1},
             {QStringLiteral("news-region"), 0},
     };
     return counts;
+}
+
+/// A key of the `key` command: a Qt key name as QKeySequence writes it ("Tab", "Shift+Tab",
+/// "Space", "Return", "PgDown", "F10") or as the Qt::Key enumeration does ("Key_PageDown").
+std::optional<QKeyCombination> scriptKey(const QString &name)
+{
+    const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
+    bool known = false;
+    const int enumKey = keys.keyToValue(qPrintable(name.startsWith(QLatin1String("Key_")) ? name : QStringLiteral("Key_") + name), &known);
+    if (known)
+        return QKeyCombination(Qt::Key(enumKey));
+    const QKeySequence sequence = QKeySequence::fromString(name, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return std::nullopt;
+    return sequence[0];
+}
+
+QString accessibleRoleName(QAccessible::Role role)
+{
+    const char *name = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return name ? QString::fromLatin1(name) : QString::number(int(role));
+}
+
+/// An accessible object and its children as the screen reader sees them.
+QJsonObject accessibleJson(QAccessibleInterface *iface)
+{
+    if (!iface || !iface->isValid())
+        return {};
+    const QAccessible::State s = iface->state();
+    QJsonObject state{{QStringLiteral("focusable"), bool(s.focusable)}, {QStringLiteral("focused"), bool(s.focused)}};
+    if (s.checkable)
+        state.insert(QStringLiteral("checked"), bool(s.checked));
+    QJsonArray children;
+    for (int i = 0; i < iface->childCount(); ++i)
+        children.append(accessibleJson(iface->child(i)));
+    return QJsonObject{{QStringLiteral("role"), accessibleRoleName(iface->role())},
+                       {QStringLiteral("name"), iface->text(QAccessible::Name)},
+                       {QStringLiteral("description"), iface->text(QAccessible::Description)},
+                       {QStringLiteral("value"), iface->text(QAccessible::Value)},
+                       {QStringLiteral("state"), state},
+                       {QStringLiteral("children"), children}};
 }
 
 bool isNumber(const QString &s)
@@ -111,8 +159,9 @@ QString Automation::checkCommand(const Command &c)
         if ((numeric || (optionalTimeout && i == 1)) && !isNumber(c.args[i]))
             return QStringLiteral("'%1' is not a number").arg(c.args[i]);
     }
-    if (c.verb == QLatin1String("key") && c.args[0] != QLatin1String("back") && c.args[0] != QLatin1String("menu"))
-        return QStringLiteral("key must be back or menu");
+    if (c.verb == QLatin1String("key") && c.args[0] != QLatin1String("back") && c.args[0] != QLatin1String("menu")
+        && !scriptKey(c.args[0]))
+        return QStringLiteral("key must be back, menu or a Qt key name (Tab, Shift+Tab, Space, PgDown, F10, ...)");
     return {};
 }
 
@@ -208,8 +257,10 @@ void Automation::runNext()
     } else if (verb == QLatin1String("key")) {
         if (c.args[0] == QLatin1String("back"))
             stage->injectBackKey();
-        else
+        else if (c.args[0] == QLatin1String("menu"))
             stage->injectMenuKey();
+        else
+            pressKey(*scriptKey(c.args[0]));
         finishCommand();
     } else if (verb == QLatin1String("deactivate")) {
         stage->injectDeactivate();
@@ -239,6 +290,13 @@ void Automation::runNext()
             return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
         out.write(QJsonDocument(dump()).toJson(QJsonDocument::Indented));
         finishCommand();
+    } else if (verb == QLatin1String("dump-accessible")) {
+        QFile out(c.args[0]);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
+        out.write(QJsonDocument(accessibleJson(QAccessible::queryAccessibleInterface(stage->view())))
+                          .toJson(QJsonDocument::Indented));
+        finishCommand();
     } else if (verb == QLatin1String("news-region")) {
         // The settings row's tap, with the screen's region noted as the settings screen does.
         m_root.newsRegionDialog()->setCurrentLanguage(m_root.loadLocalItem(QStringLiteral("fancyNewsLang")).toText());
@@ -247,6 +305,16 @@ void Automation::runNext()
     } else if (verb == QLatin1String("quit")) {
         end(0);
     }
+}
+
+void Automation::pressKey(const QKeyCombination &key)
+{
+    // As from the keyboard: through the window, where the device keys and the focus keys are read.
+    QWidget *view = m_root.stage()->view();
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(view, &press);
+    QCoreApplication::sendEvent(view, &release);
 }
 
 void Automation::waitFor(const QString &what, int timeoutMs)
@@ -507,6 +575,24 @@ QJsonObject Automation::dump() const
                               {QStringLiteral("loading"), b->isLoading()},
                               {QStringLiteral("canGoBack"), b->canGoBack()}};
     }
+    QJsonValue radar;
+    if (const auto *loader = qobject_cast<const RadarLoader *>(m_root.mainViewport()->shownPanel())) {
+        QJsonArray frames;
+        const QStringList shown = loader->shownFrameTimes();
+        for (int i = 0; i < loader->frameTimes().size(); ++i) {
+            frames.append(QJsonObject{{QStringLiteral("utc"), loader->frameTimes()[i].toUTC().toString(Qt::ISODate)},
+                                      {QStringLiteral("shown"), shown.value(i)}});
+        }
+        QJsonArray marks;
+        for (const TimelineMark &mark : loader->timelineMarks()) {
+            marks.append(QJsonObject{{QStringLiteral("name"), mark.name},
+                                     {QStringLiteral("time"), mark.moment.toUTC().toString(Qt::ISODate)}});
+        }
+        radar = QJsonObject{{QStringLiteral("frames"), frames},
+                            {QStringLiteral("shownFrame"), loader->shownFrame()},
+                            {QStringLiteral("playing"), loader->isPlaying()},
+                            {QStringLiteral("marks"), marks}};
+    }
     QJsonValue settings;
     if (const SettingsScreen *screen = m_root.settingsScreen()) {
         QJsonObject boxes;
@@ -517,6 +603,7 @@ QJsonObject Automation::dump() const
     return QJsonObject{
             {QStringLiteral("now"), m_root.now().toString(Qt::ISODate)},
             {QStringLiteral("settings"), settings},
+            {QStringLiteral("radar"), radar},
             {QStringLiteral("panel"), panel.isEmpty() ? QJsonValue() : QJsonValue(panel)},
             {QStringLiteral("menuOpen"), m_root.menuOpen()},
             {QStringLiteral("browser"), browser},

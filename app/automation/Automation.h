@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyCombination>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -48,6 +49,7 @@ private:
     void pollWait();
     bool isIdle() const;
     void tapAt(const QPointF &pos);
+    void pressKey(const QKeyCombination &key);
     void drag(const QPointF &from, const QPointF &to, int durationMs);
     QPointF itemCentre(const QString &name, bool *found) const;
 

@@ -1,5 +1,7 @@
 #include "app/base/Taps.h"
 
+#include "platform/TouchControl.h"
+
 #include "platform/ScrollViewport.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -18,6 +20,7 @@ bool isTap(qint64 elapsedMs, const QPointF &moved, const TapLimits &limits)
 TapTracker::TapTracker(const TapLimits &limits, QGraphicsItem *target) : m_limits(limits)
 {
     ScrollViewport::keepTapsWithin(target, QSizeF(limits.maxDxPx, limits.maxDyPx));
+    markTouchControl(target);
 }
 
 void TapTracker::press(const QPointF &scenePos)

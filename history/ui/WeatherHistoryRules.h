@@ -2,8 +2,11 @@
 
 #include "results/ResultsClient.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace brisquel {
 
@@ -21,5 +24,25 @@ DatasetRequest weatherHistory(const QString &track, const QString &sessionList);
 
 /// The numbers of a column, rows in answer order; values that are not numbers are left out.
 QList<double> numbersOf(const QList<ResultRow> &rows, const QString &column);
+
+/// One season's value of a history chart.
+struct SeasonValue {
+    QString season;
+    double value;
+};
+/// The seasons whose `column` reads as a number, with that number passed through `convert`
+/// (to the user's unit), in the answer's order.
+QList<SeasonValue> seasonValues(const QList<ResultRow> &rows, const QString &column,
+                                const std::function<double(double)> &convert);
+
+/// A history line chart in words: each season's value, then the highest and the lowest
+/// ("2013: 24 °C, 2014: 26 °C. Highest 26 °C in 2014, lowest 24 °C in 2013."); `unit` follows
+/// each number after a blank.
+QString historyLineSpeech(const std::function<QString(const QString &)> &tr, const QList<SeasonValue> &values,
+                          const QString &unit);
+/// The conditions pie in words: each condition with how many of the seasons had it, the most
+/// frequent first ("Sunny: 5 of 9 seasons, Cloudy: 3 of 9 seasons."); empty conditions count
+/// for no category.
+QString historyPieSpeech(const std::function<QString(const QString &)> &tr, const QStringList &conditions);
 
 } // namespace brisquel

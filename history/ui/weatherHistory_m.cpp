@@ -7,6 +7,7 @@
 #include "app/base/Tiles.h"
 #include "history/lineChart.h"
 #include "history/pieChart.h"
+#include "app/base/Describable.h"
 #include "history/ui/WeatherHistoryRules.h"
 #include "platform/Dialogs.h"
 #include "platform/DownloadQueue.h"
@@ -67,13 +68,16 @@ private:
     qreal m_height;
 };
 
-/// Shows a finished chart as tiles in its place and lets the chart go.
-void showTiled(QGraphicsItem *chart, QGraphicsItem *parent, const QPointF &pos)
+/// Shows a finished chart as tiles in its place and lets the chart go; the tiles tell a screen
+/// reader what the chart drew.
+void showTiled(QGraphicsItem *chart, QGraphicsItem *parent, const QPointF &pos, const QString &title,
+               const QString &description)
 {
     chart->setPos(pos);
     QGraphicsItemGroup *tiles = splitBitmapToMC(chart);
     tiles->setParentItem(parent);
     tiles->setData(0, QStringLiteral("chartTiles"));
+    describeItem(tiles, ControlRole::Chart, title, description);
     delete chart;
 }
 
@@ -162,7 +166,6 @@ void weatherHistory_m::show()
         setTextBlock(message, m_stageWidth - 10, Qt::AlignHCenter);
         y = kUnavailableY + 40;
     } else {
-        QList<double> air, ground;
         QStringList conditions;
         for (const ResultRow &row : rows) {
             m_seasons.append(row.value(QStringLiteral("season")));
@@ -170,22 +173,28 @@ void weatherHistory_m::show()
             conditions.append(word.isEmpty() ? QString() : m_root._(word));
         }
         // Temperatures in the user's unit; a value that is not a number is left out.
-        for (double c : numbersOf(rows, QStringLiteral("airTemp")))
-            air.append(m_root.unit(QStringLiteral("degree"), c, {}, true).toDouble());
-        for (double c : numbersOf(rows, QStringLiteral("groundTemp")))
-            ground.append(m_root.unit(QStringLiteral("degree"), c, {}, true).toDouble());
+        const auto degrees = [this](double c) { return m_root.unit(QStringLiteral("degree"), c, {}, true).toDouble(); };
+        const QList<SeasonValue> air = seasonValues(rows, QStringLiteral("airTemp"), degrees);
+        const QList<SeasonValue> ground = seasonValues(rows, QStringLiteral("groundTemp"), degrees);
+        const QList<SeasonValue> humidity = seasonValues(rows, QStringLiteral("humidity"), [](double v) { return v; });
         const auto [first, last] = std::minmax_element(m_seasons.begin(), m_seasons.end());
         const QString span = *first + m_root._(QStringLiteral(" to ")) + *last;
-        const QString degrees = m_root._(QStringLiteral(" in ")) + m_root.prefUnit(QStringLiteral("degree"));
-        y = addLineSection(y, m_root._(QStringLiteral("Air temperature history ")) + span + degrees, air);
-        y = addLineSection(y, m_root._(QStringLiteral("Ground temperature history ")) + span + degrees, ground);
+        const QString unit = m_root.prefUnit(QStringLiteral("degree"));
+        const QString inDegrees = m_root._(QStringLiteral(" in ")) + unit;
+        y = addLineSection(y, m_root._(QStringLiteral("Air temperature history ")) + span + inDegrees, air, unit);
+        y = addLineSection(y, m_root._(QStringLiteral("Ground temperature history ")) + span + inDegrees, ground, unit);
         y = addLineSection(y, m_root._(QStringLiteral("Relative humidity history ")) + span + m_root._(QStringLiteral(" in %")),
-                           numbersOf(rows, QStringLiteral("humidity")));
+                           humidity, QStringLiteral("%"));
         y = addPieSection(y, m_root._(QStringLiteral("Weather conditions history ")) + span, conditions);
     }
     m_height = y;
     update();
     emit HistoryReady();
+}
+
+std::function<QString(const QString &)> weatherHistory_m::translator() const
+{
+    return [this](const QString &english) { return m_root._(english); };
 }
 
 qreal weatherHistory_m::addTitleBar(qreal y, const QString &title)
@@ -198,8 +207,12 @@ qreal weatherHistory_m::addTitleBar(qreal y, const QString &title)
     return y + kTitleBarHeightPx;
 }
 
-qreal weatherHistory_m::addLineSection(qreal y, const QString &title, const QList<double> &values)
+qreal weatherHistory_m::addLineSection(qreal y, const QString &title, const QList<SeasonValue> &seasonal,
+                                       const QString &unit)
 {
+    QList<double> values;
+    for (const SeasonValue &v : seasonal)
+        values << v.value;
     y = addTitleBar(y, title);
     auto *area = new ChartArea(kLineAreaPx, m_content);
     area->setPos(0, y);
@@ -210,7 +223,7 @@ qreal weatherHistory_m::addLineSection(qreal y, const QString &title, const QLis
                                 m_seasons.isEmpty() ? QString() : *std::max_element(m_seasons.begin(), m_seasons.end())};
         chart->graphlabels = m_root.loadLocalItem(QStringLiteral("showGraphValues")).truth();
         chart->createChart(values);
-        showTiled(chart, area, QPointF(5, 10));
+        showTiled(chart, area, QPointF(5, 10), title, historyLineSpeech(translator(), seasonal, unit));
     }
     return y + kLineAreaPx + 4;
 }
@@ -225,7 +238,7 @@ qreal weatherHistory_m::addPieSection(qreal y, const QString &title, const QStri
     pie->chartCenterX = m_stageWidth / 2;
     pie->createChart(100, conditions);
     // The pie's origin stands 10 above its title bar; legend and pie begin 50 below it.
-    showTiled(pie, m_content, QPointF(5, barTop - 10));
+    showTiled(pie, m_content, QPointF(5, barTop - 10), title, historyPieSpeech(translator(), conditions));
     return y + kPieAreaPx + 4;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/base/Panel.h"
+#include "history/ui/WeatherHistoryRules.h"
 #include "results/ResultsClient.h"
 
 #include <QGraphicsObject>
 #include <QStringList>
+
+#include <functional>
 
 namespace brisquel {
 
@@ -45,7 +48,8 @@ protected:
 private:
     void load();
     void show();
-    qreal addLineSection(qreal y, const QString &title, const QList<double> &values);
+    qreal addLineSection(qreal y, const QString &title, const QList<SeasonValue> &values, const QString &unit);
+    std::function<QString(const QString &)> translator() const;
     qreal addPieSection(qreal y, const QString &title, const QStringList &conditions);
     qreal addTitleBar(qreal y, const QString &title);
     void chooseTrack();

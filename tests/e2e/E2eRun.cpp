@@ -75,10 +75,14 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
     const QString scriptPath = dir.filePath(QStringLiteral("script.txt"));
     QStringList lines;
     QStringList dumpPaths;
+    QStringList accessiblePaths;
     for (const QString &line : scriptLines) {
         if (line == QLatin1String("dump DUMP")) {
             dumpPaths << dir.filePath(QStringLiteral("dump-%1.json").arg(dumpPaths.size() + 1));
             lines << QStringLiteral("dump ") + dumpPaths.last();
+        } else if (line == QLatin1String("dump-accessible DUMP")) {
+            accessiblePaths << dir.filePath(QStringLiteral("accessible-%1.json").arg(accessiblePaths.size() + 1));
+            lines << QStringLiteral("dump-accessible ") + accessiblePaths.last();
         } else {
             lines << line;
         }
@@ -110,6 +114,11 @@ AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeo
     }
     if (!run.dumps.isEmpty())
         run.dump = run.dumps.last();
+    for (const QString &path : accessiblePaths) {
+        QFile dump(path);
+        run.accessible << (dump.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(dump.readAll()).object()
+                                                           : QJsonObject());
+    }
     return run;
 }
 

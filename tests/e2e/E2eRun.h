@@ -33,6 +33,7 @@ struct AppRun {
     QString errorOutput;
     QList<QJsonObject> dumps; ///< one per "dump DUMP" line, in order
     QJsonObject dump;         ///< the last of them
+    QList<QJsonObject> accessible; ///< one per "dump-accessible DUMP" line, in order
 };
 
 /// The stand-in's arguments for a season at its own dates with the clock at `now`.
@@ -42,7 +43,8 @@ QStringList pinnedServerArgs(const QString &now);
 QStringList pinnedAppArgs(const DataServer &server, const QString &store, const QString &now, const QString &screen);
 
 /// Runs the app with a script and the given arguments; waits up to `timeoutMs`. Each line
-/// "dump DUMP" writes a dump of its own, read back into `dumps`. `environment` holds extra
+/// "dump DUMP" writes a dump of its own, read back into `dumps`, each "dump-accessible DUMP"
+/// the accessible tree into `accessible`. `environment` holds extra
 /// VAR=value entries for the app.
 AppRun runApp(const QStringList &scriptLines, const QStringList &args, int timeoutMs = 60000,
               const QStringList &environment = {});

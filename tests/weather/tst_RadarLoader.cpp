@@ -174,8 +174,12 @@ private slots:
         QStringList names;
         for (QGraphicsItem *child : radar->childItems())
             names << itemName(child);
-        QCOMPARE(names, (QStringList{"newSelection", "baseImage", "frameLayer", "rangeRings"}));
+        QCOMPARE(names, (QStringList{"newSelection", "baseImage", "frameLayer", "rangeRings", "radarTimeline"}));
         QCOMPARE(radar->frameLayer()->pos(), QPointF(0, kRadarImageY));
+        // The timeline lies under the picture, within the panel.
+        const QGraphicsItem *timeline = radar->childItems().last();
+        QVERIFY(timeline->y() >= kRadarImageY + kHeight);
+        QVERIFY(radar->boundingRect().contains(timeline->mapRectToParent(timeline->boundingRect())));
         const QImage drawn = f.render(800);
         // The yellow ring of radius 105 crosses the ring centre's row 105 px to its right.
         const QPointF centre = radarRingCentre(kHeight);
