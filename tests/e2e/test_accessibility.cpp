@@ -286,9 +286,10 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
     const QList<QJsonObject> rows = nodesWith(run.accessible[0], [](const QJsonObject &n) {
         return n["role"].toString() == QLatin1String("ListItem");
     });
-    QCOMPARE(namesOf(rows), (QStringList{"Deutsch", "English", "Español", "Français", "Italiano", "Nederlands"}));
+    QCOMPARE(namesOf(rows),
+             (QStringList{"Device language", "Deutsch", "English", "Español", "Français", "Italiano", "Nederlands"}));
     // Tab to the first row, down two.
-    QCOMPARE(focusedName(run.accessible[1]), QStringLiteral("Español"));
+    QCOMPARE(focusedName(run.accessible[1]), QStringLiteral("English"));
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)
