@@ -210,7 +210,7 @@ QStringList RadarLoader::shownFrameTimes() const
 
 void RadarLoader::togglePlaying()
 {
-    if (m_shutDown || !m_frameLayer)
+    if (!live() || !m_frameLayer)
         return;
     m_paused = !m_paused;
     if (m_paused)
