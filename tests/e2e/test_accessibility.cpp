@@ -280,15 +280,16 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
     DataServer server(pinnedServerArgs(kBeforeAustin));
     QTemporaryDir store;
     // The news regions are far more than the list shows: Down walks past the rows in view, Enter
-    // picks the focused row, Up walks back to the first.
+    // picks the focused row, Tab goes on, Up walks back to the first.
     constexpr int kFar = 20;
-    const QStringList down(kFar, QStringLiteral("key Down")), up(kFar, QStringLiteral("key Up"));
+    const QStringList down(kFar, QStringLiteral("key Down")), up(kFar + 1, QStringLiteral("key Up"));
     const AppRun run = runApp(firstStart(QStringList{"key menu", "wait idle", "tap-item button10", "wait idle",
                                                      "tap-item intLang_row", "wait idle", "dump-accessible DUMP",
                                                      "key Tab", "key Down", "key Down", "dump-accessible DUMP",
                                                      "dialog-cancel", "wait idle", "tap-item newsLang_row", "wait idle",
                                                      "key Tab"}
-                                         + down + QStringList{"dump-accessible DUMP", "key Return", "wait idle", "dump DUMP"}
+                                         + down + QStringList{"dump-accessible DUMP", "key Return", "wait idle", "dump DUMP", "key Tab",
+                                                             "dump-accessible DUMP"}
                                          + up + QStringList{"dump-accessible DUMP", "dialog-cancel"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
@@ -323,10 +324,14 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
     QVERIFY(!rectOf(listOf(run.accessible[2])).intersects(rectOf(rowOf(run.accessible[2], first))));
     QCOMPARE(regions["current"].toInt(), kFar);
     QVERIFY(regions["open"].toBool());
+    // Tab goes on to the next row, into view too.
+    const QString next = items[kFar + 1].toString().simplified();
+    QCOMPARE(focusedName(run.accessible[3]), next);
+    QVERIFY(rectOf(listOf(run.accessible[3])).contains(rectOf(rowOf(run.accessible[3], next))));
     // Up scrolls back: the first row in view again, the far one out of it.
-    QCOMPARE(focusedName(run.accessible[3]), first);
-    QVERIFY(rectOf(listOf(run.accessible[3])).contains(rectOf(rowOf(run.accessible[3], first))));
-    QVERIFY(!rectOf(listOf(run.accessible[3])).intersects(rectOf(rowOf(run.accessible[3], far))));
+    QCOMPARE(focusedName(run.accessible[4]), first);
+    QVERIFY(rectOf(listOf(run.accessible[4])).contains(rectOf(rowOf(run.accessible[4], first))));
+    QVERIFY(!rectOf(listOf(run.accessible[4])).intersects(rectOf(rowOf(run.accessible[4], far))));
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)
