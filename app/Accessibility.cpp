@@ -406,6 +406,14 @@ void Accessibility::moveInDirection(MoveDirection direction)
         if (order[i].sameAs(*now))
             current = i;
     }
+    // Up and Down step through a list's rows one by one, also to rows scrolled out of its view.
+    const int step = direction == MoveDirection::Down ? 1 : direction == MoveDirection::Up ? -1 : 0;
+    if (now->row >= 0 && step != 0) {
+        if (const AccessibleNode *neighbour = find(now->item, now->row + step)) {
+            moveFocusTo(AccessibleNode(*neighbour));
+            return;
+        }
+    }
     const int next = nextInDirection(rects, current, direction);
     if (next >= 0)
         moveFocusTo(order[next]);
@@ -462,6 +470,8 @@ QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item)
 
 void Accessibility::scrollIntoView(const AccessibleNode &node)
 {
+    if (auto *rows = dynamic_cast<RowScroller *>(node.item); rows && node.row >= 0)
+        rows->showRow(node.row);
     for (ScrollViewport *viewport : scrollersAround(node.item)) {
         const bool vertical = viewport->direction() == ScrollViewport::Direction::Vertical;
         const QRectF inFrame = viewport->mapRectFromScene(node.rect);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,11 @@ ControlRole controlRoleOf(const QString &itemName, bool hasCheckBox)
         return ControlRole::MenuItem;
     if (listEntry.match(itemName).hasMatch())
         return ControlRole::ListItem;
-    if (itemName == QLatin1String("selectionBar") || itemName == QLatin1String("newSelection")
-        || itemName == QLatin1String("classSelector") || itemName == QLatin1String("classButton"))
+    static const QSet<QString> selectionBars{QStringLiteral("selectionBar"), QStringLiteral("selectionBar_ts"),
+                                             QStringLiteral("newSelection"), QStringLiteral("classSelector"),
+                                             QStringLiteral("classButton"), QStringLiteral("selectTrack"),
+                                             QStringLiteral("selectSession")};
+    if (selectionBars.contains(itemName))
         return ControlRole::SelectionBar;
     return ControlRole::Button;
 }
@@ -37,6 +41,8 @@ QString shortControlName(const QString &itemName)
             {QStringLiteral("radarPlay"), QStringLiteral("Play or pause")},
             {QStringLiteral("selectTrack"), QStringLiteral("Select track")},
             {QStringLiteral("selectSession"), QStringLiteral("Select Session")},
+            // A surface over the track info's bar, beside its text.
+            {QStringLiteral("selectionBar_ts"), QStringLiteral("Press to select a different Grand Prix")},
     };
     return names.value(itemName);
 }

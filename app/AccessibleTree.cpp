@@ -230,7 +230,7 @@ QList<AccessibleNode> AccessibleTree::rowNodes(QGraphicsItem *list) const
         row.name = pieces[i].text;
         row.rect = QRectF(view.left(), pieces[i].rect.top(), view.width(), pieces[i].rect.height());
         row.tapPoint = QPointF(view.center().x(), pieces[i].rect.center().y());
-        row.focusable = view.contains(row.tapPoint); // rows scrolled out of the list wait for a drag
+        row.focusable = true; // the focus scrolls a row out of the list's view into it
         rows << row;
     }
     return rows;

@@ -38,4 +38,8 @@ int listRowAt(double yInRowsPx, int rowCount);
 /// The scroll offset of the rows, in pixels (0 or negative), kept so the rows always fill the view.
 double clampListScroll(double offsetPx, double rowsHeightPx, double viewHeightPx);
 
+/// The scroll offset of the rows that brings `row` wholly into the view, the nearer edge first;
+/// `offsetPx` when it is in view already.
+double listScrollShowing(int row, int rowCount, double viewHeightPx, double offsetPx);
+
 } // namespace brisquel

@@ -62,6 +62,17 @@ double clampListScroll(double offsetPx, double rowsHeightPx, double viewHeightPx
     return std::clamp(offsetPx, lowest, 0.0);
 }
 
+double listScrollShowing(int row, int rowCount, double viewHeightPx, double offsetPx)
+{
+    const double top = row * DialogMetrics::kListRowPx;
+    double wanted = offsetPx;
+    if (top + offsetPx < 0)
+        wanted = -top;
+    else if (top + DialogMetrics::kListRowPx + offsetPx > viewHeightPx)
+        wanted = viewHeightPx - top - DialogMetrics::kListRowPx;
+    return clampListScroll(wanted, rowCount * DialogMetrics::kListRowPx, viewHeightPx);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Recording dialogs
 
@@ -269,7 +280,7 @@ protected:
 };
 
 /// The rows of a list dialog: a clipped view that scrolls by dragging and picks by tapping.
-class RowList : public QGraphicsRectItem {
+class RowList : public QGraphicsRectItem, public RowScroller {
 public:
     RowList(const QRectF &view, const QStringList &items, int current, std::function<void(int)> onPick,
             QGraphicsItem *parent)
@@ -291,6 +302,11 @@ public:
     {
         for (int i = 0; i < m_dots.size(); ++i)
             m_dots.at(i)->setVisible(i == row);
+    }
+
+    void showRow(int row) override
+    {
+        m_content->setY(listScrollShowing(row, m_rowCount, rect().height(), m_content->y()));
     }
 
 protected:

@@ -14,6 +14,14 @@ inline constexpr int kTouchControlKey = 0x5443;
 /// The control that Space uses while no control has the focus (the radar's play and pause).
 inline constexpr int kSpaceControlKey = 0x5453;
 
+/// A row list that scrolls its rows itself (a list dialog's): the keyboard brings the row it
+/// moves to into view.
+class RowScroller {
+public:
+    virtual ~RowScroller() = default;
+    virtual void showRow(int row) = 0;
+};
+
 inline void markTouchControl(QGraphicsItem *item, TouchControlKind kind = TouchControlKind::Single)
 {
     item->setData(kTouchControlKey, int(kind));

@@ -1,6 +1,7 @@
 #include "results/TrackInfoPanel_m.h"
 
 #include "app/base/AppRoot.h"
+#include "app/base/Describable.h"
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
 #include "app/base/ShiftLoadbar.h"
@@ -180,7 +181,7 @@ void TrackInfoPanel_m::build()
     QGraphicsTextItem *title = text(m_root._(QStringLiteral("Press to select a different Grand Prix")),
                                     Fonts::light(17), Qt::white, bar, "titlefield", 0, 13);
     setTextBlock(title, kWidthPx, Qt::AlignHCenter);
-    addTapArea(bar, QStringLiteral("selectionBar_ts"));
+    setAccessibleValue(addTapArea(bar, QStringLiteral("selectionBar_ts")), m_gp.gpname); // the Grand Prix shown
 
     qreal y = buildFacts();
     y = buildSeason(y, true);
@@ -417,13 +418,14 @@ qreal TrackInfoPanel_m::addRecords(qreal y, bool thisYear)
     return y + kRecordsHeightPx + kBoxGapPx;
 }
 
-void TrackInfoPanel_m::addTapArea(QGraphicsItem *under, const QString &name)
+QGraphicsItem *TrackInfoPanel_m::addTapArea(QGraphicsItem *under, const QString &name)
 {
     // A transparent surface over the item: shaded while pressed, a tap when the finger stays
     // within 5 px.
     auto *surface = new TapArea(name, under->boundingRect(), kSurfaceTap,
                                 [this, name](const QPointF &, const QPointF &) { surfaceTapped(name); }, under);
     surface->setZValue(10);
+    return surface;
 }
 
 void TrackInfoPanel_m::addSurface(Box *box, const QString &name)

@@ -61,7 +61,7 @@ private:
     qreal addTopThree(qreal y, bool thisYear, bool race);
     qreal addConditions(qreal y, bool thisYear);
     qreal addRecords(qreal y, bool thisYear);
-    void addTapArea(QGraphicsItem *under, const QString &name);
+    QGraphicsItem *addTapArea(QGraphicsItem *under, const QString &name);
     void addSurface(Box *box, const QString &name);
     void surfaceTapped(const QString &name);
 

@@ -87,6 +87,12 @@ QString accessibleRoleName(QAccessible::Role role)
     return name ? QString::fromLatin1(name) : QString::number(int(role));
 }
 
+QJsonObject rectJson(const QRect &r)
+{
+    return {{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}, {QStringLiteral("w"), r.width()},
+            {QStringLiteral("h"), r.height()}};
+}
+
 /// An accessible object and its children as the screen reader sees them.
 QJsonObject accessibleJson(QAccessibleInterface *iface)
 {
@@ -104,6 +110,7 @@ QJsonObject accessibleJson(QAccessibleInterface *iface)
                        {QStringLiteral("description"), iface->text(QAccessible::Description)},
                        {QStringLiteral("value"), iface->text(QAccessible::Value)},
                        {QStringLiteral("state"), state},
+                       {QStringLiteral("rect"), rectJson(iface->rect())},
                        {QStringLiteral("children"), children}};
 }
 

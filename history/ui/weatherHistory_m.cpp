@@ -135,10 +135,14 @@ void weatherHistory_m::show()
     m_loadbar = nullptr;
     prepareGeometryChange();
     m_content = new Holder(this);
-    new TapBar(QStringLiteral("selectTrack"), QRectF(0, 0, kBarWidthPx, kBarHeightPx), kBarTap,
-               [this] { chooseTrack(); }, m_content);
-    new TapBar(QStringLiteral("selectSession"), QRectF(m_stageWidth - kBarWidthPx - pos().x(), 0, kBarWidthPx, kBarHeightPx),
-               kBarTap, [this] { chooseSession(); }, m_content);
+    // Each bar gives what it has chosen, as the labels below them show it.
+    setAccessibleValue(new TapBar(QStringLiteral("selectTrack"), QRectF(0, 0, kBarWidthPx, kBarHeightPx), kBarTap,
+                                  [this] { chooseTrack(); }, m_content),
+                       m_track);
+    setAccessibleValue(new TapBar(QStringLiteral("selectSession"),
+                                  QRectF(m_stageWidth - kBarWidthPx - pos().x(), 0, kBarWidthPx, kBarHeightPx), kBarTap,
+                                  [this] { chooseSession(); }, m_content),
+                       m_session);
     const struct {
         const char *text;
         const char *name;

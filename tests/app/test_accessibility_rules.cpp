@@ -113,6 +113,9 @@ void AccessibilityRulesTest::rolesAndShortNames_data()
     QTest::newRow("calendar tile") << "tile_12" << false << ControlRole::ListItem << "";
     QTest::newRow("stream row") << "tweet_4711" << false << ControlRole::ListItem << "";
     QTest::newRow("selection bar") << "selectionBar" << false << ControlRole::SelectionBar << "";
+    QTest::newRow("track info's bar") << "selectionBar_ts" << false << ControlRole::SelectionBar
+                                      << "Press to select a different Grand Prix";
+    QTest::newRow("history's track bar") << "selectTrack" << false << ControlRole::SelectionBar << "Select track";
     QTest::newRow("anything else") << "ps_raceresults_mc" << false << ControlRole::Button << "";
 }
 

@@ -57,6 +57,12 @@ QString focusedName(const QJsonObject &tree)
     return focused.size() == 1 ? focused[0]["name"].toString() : QStringLiteral("<%1 focused>").arg(focused.size());
 }
 
+QRect rectOf(const QJsonObject &node)
+{
+    const QJsonObject r = node["rect"].toObject();
+    return QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+}
+
 QStringList namesOf(const QList<QJsonObject> &list)
 {
     QStringList out;
@@ -273,9 +279,18 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
 {
     DataServer server(pinnedServerArgs(kBeforeAustin));
     QTemporaryDir store;
-    const AppRun run = runApp(firstStart({"key menu", "wait idle", "tap-item button10", "wait idle", "tap-item intLang_row",
-                                          "wait idle", "dump-accessible DUMP", "key Tab", "key Down", "key Down",
-                                          "dump-accessible DUMP", "dialog-cancel"}),
+    // The news regions are far more than the list shows: Down walks past the rows in view, Enter
+    // picks the focused row, Tab goes on, Up walks back to the first.
+    constexpr int kFar = 20;
+    const QStringList down(kFar, QStringLiteral("key Down")), up(kFar + 1, QStringLiteral("key Up"));
+    const AppRun run = runApp(firstStart(QStringList{"key menu", "wait idle", "tap-item button10", "wait idle",
+                                                     "tap-item intLang_row", "wait idle", "dump-accessible DUMP",
+                                                     "key Tab", "key Down", "key Down", "dump-accessible DUMP",
+                                                     "dialog-cancel", "wait idle", "tap-item newsLang_row", "wait idle",
+                                                     "key Tab"}
+                                         + down + QStringList{"dump-accessible DUMP", "key Return", "wait idle", "dump DUMP", "key Tab",
+                                                             "dump-accessible DUMP"}
+                                         + up + QStringList{"dump-accessible DUMP", "dialog-cancel"}),
                               appArgs(server, store.path()));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     // Only the dialog is there: its panel with the title, the rows as a list, the button.
@@ -286,10 +301,37 @@ void AccessibilityTest::dialogHidesTheScreenAndItsRowsAreWalked()
     const QList<QJsonObject> rows = nodesWith(run.accessible[0], [](const QJsonObject &n) {
         return n["role"].toString() == QLatin1String("ListItem");
     });
-    QCOMPARE(namesOf(rows),
-             (QStringList{"Device language", "Deutsch", "English", "Español", "Français", "Italiano", "Nederlands"}));
+    QCOMPARE(namesOf(rows), (QStringList{"Device language", "Deutsch", "English", "Español", "Français", "Italiano",
+                                         "Nederlands"}));
     // Tab to the first row, down two.
     QCOMPARE(focusedName(run.accessible[1]), QStringLiteral("English"));
+
+    const QJsonObject regions = run.dump["dialogs"].toArray().last().toObject();
+    const QJsonArray items = regions["items"].toArray();
+    QVERIFY2(items.size() > 3 * kFar, qPrintable(regions["title"].toString()));
+    const auto rowOf = [](const QJsonObject &tree, const QString &name) {
+        return nodesWith(tree, [&name](const QJsonObject &n) {
+                   return n["role"].toString() == QLatin1String("ListItem") && n["name"].toString() == name;
+               }).value(0);
+    };
+    const auto listOf = [](const QJsonObject &tree) {
+        return nodesWith(tree, [](const QJsonObject &n) { return n["role"].toString() == QLatin1String("List"); }).value(0);
+    };
+    const QString far = items[kFar].toString().simplified(), first = items[0].toString().simplified();
+    // The focused row is scrolled into the list's view, and Enter marks it as a tap does.
+    QCOMPARE(focusedName(run.accessible[2]), far);
+    QVERIFY(rectOf(listOf(run.accessible[2])).contains(rectOf(rowOf(run.accessible[2], far))));
+    QVERIFY(!rectOf(listOf(run.accessible[2])).intersects(rectOf(rowOf(run.accessible[2], first))));
+    QCOMPARE(regions["current"].toInt(), kFar);
+    QVERIFY(regions["open"].toBool());
+    // Tab goes on to the next row, into view too.
+    const QString next = items[kFar + 1].toString().simplified();
+    QCOMPARE(focusedName(run.accessible[3]), next);
+    QVERIFY(rectOf(listOf(run.accessible[3])).contains(rectOf(rowOf(run.accessible[3], next))));
+    // Up scrolls back: the first row in view again, the far one out of it.
+    QCOMPARE(focusedName(run.accessible[4]), first);
+    QVERIFY(rectOf(listOf(run.accessible[4])).contains(rectOf(rowOf(run.accessible[4], first))));
+    QVERIFY(!rectOf(listOf(run.accessible[4])).intersects(rectOf(rowOf(run.accessible[4], far))));
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)

@@ -265,6 +265,12 @@ void DialogsTest::listRows()
     QCOMPARE(clampListScroll(20, 71 * 48.0, 500), 0.0);
     QCOMPARE(clampListScroll(-10000, 71 * 48.0, 500), 500 - 71 * 48.0);
     QCOMPARE(clampListScroll(-100, 3 * 48.0, 500), 0.0); // rows shorter than the view never scroll
+    // Bringing a row into a 500-px view of 71 rows: below comes up to the bottom edge, above
+    // down to the top edge, a row in view leaves the rows where they are.
+    QCOMPARE(listScrollShowing(10, 71, 500, 0), 500 - 11 * 48.0);
+    QCOMPARE(listScrollShowing(3, 71, 500, -10 * 48.0), -3 * 48.0);
+    QCOMPARE(listScrollShowing(12, 71, 500, -10 * 48.0), -10 * 48.0);
+    QCOMPARE(listScrollShowing(70, 71, 500, 0), 500 - 71 * 48.0);
 }
 
 void DialogsTest::drawnButtonAnswersWhenTapped()
