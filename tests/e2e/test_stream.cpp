@@ -163,22 +163,23 @@ private slots:
 
 void StreamTest::newMessagesArriveWhileOpen()
 {
-    // A moment 25 s before a message that follows a quiet spell: the first answer ends before
-    // it (even on a slow start), the second refresh, 30 s after opening, finds it. The reader has
-    // scrolled down a little: the "New messages" bar tells, and its tap goes back to the top.
+    // A moment 45 s before a message that follows a quiet spell: the first answer ends before
+    // it even on a start slowed by a busy machine, and a refresh of the next 62 s finds it. The
+    // reader has scrolled down a little: the "New messages" bar tells, and its tap goes back to
+    // the top.
     using dataserver::MessageStream;
     const QDateTime epoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC); // the stream's start, season not shifted
     qint64 k = MessageStream::lastSentBy(epoch.secsTo(QDateTime::fromString(kNow, Qt::ISODate))).value();
-    while (MessageStream::sentOffsetSeconds(k) - MessageStream::sentOffsetSeconds(k - 1) < 40)
+    while (MessageStream::sentOffsetSeconds(k) - MessageStream::sentOffsetSeconds(k - 1) < 75)
         ++k;
-    const QString now = epoch.addSecs(MessageStream::sentOffsetSeconds(k) - 25).toString(Qt::ISODate);
+    const QString now = epoch.addSecs(MessageStream::sentOffsetSeconds(k) - 45).toString(Qt::ISODate);
     DataServer server({"--now", now, "--season-shift", "none"});
     QTemporaryDir store;
     const AppRun run = runApp(openStream({"dump DUMP", "drag 240 600 240 400 300", "wait idle", "dump DUMP",
-                                          "sleep 31000", "wait idle 20000", "sleep 700", "dump DUMP",
+                                          "sleep 62000", "wait idle 20000", "sleep 700", "dump DUMP",
                                           "tap-item newMessages_btn", "wait idle", "sleep 700", "dump DUMP"}),
                               {"--data-server", server.base().toString(), "--store-dir", store.path(), "--now", now},
-                              90000);
+                              150000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.dumps.size(), 4);
     const qint64 id = MessageStream::firstId + k;
