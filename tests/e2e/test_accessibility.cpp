@@ -234,7 +234,7 @@ void AccessibilityTest::keyboardChangesSettings()
                                           "key Space", "wait idle", "dump DUMP", "dump-accessible DUMP", "key PgDown",
                                           "sleep 100", "key Down", "dump-accessible DUMP", "key Escape",
                                           "wait finishedLoading 60000", "wait idle 60000", "dump DUMP"}),
-                              appArgs(server, store.path()));
+                              appArgs(server, store.path()), 150000); // two starts' worth on a slow machine
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QJsonObject opened = run.accessible.value(0);
     QCOMPARE(opened["children"][0]["name"].toString(), QStringLiteral("Close"));

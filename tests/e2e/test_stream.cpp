@@ -165,8 +165,9 @@ void StreamTest::newMessagesArriveWhileOpen()
 {
     // A moment 45 s before a message that follows a quiet spell: the first answer ends before
     // it even on a start slowed by a busy machine, and a refresh of the next 62 s finds it. The
-    // reader has scrolled down a little: the "New messages" bar tells, and its tap goes back to
-    // the top.
+    // reader has scrolled down a little, and held still before letting go so that no flick carries
+    // the list on, however late a busy machine delivers the moves: the "New messages" bar tells,
+    // and its tap goes back to the top.
     using dataserver::MessageStream;
     const QDateTime epoch(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC); // the stream's start, season not shifted
     qint64 k = MessageStream::lastSentBy(epoch.secsTo(QDateTime::fromString(kNow, Qt::ISODate))).value();
@@ -175,7 +176,8 @@ void StreamTest::newMessagesArriveWhileOpen()
     const QString now = epoch.addSecs(MessageStream::sentOffsetSeconds(k) - 45).toString(Qt::ISODate);
     DataServer server({"--now", now, "--season-shift", "none"});
     QTemporaryDir store;
-    const AppRun run = runApp(openStream({"dump DUMP", "drag 240 600 240 400 300", "wait idle", "dump DUMP",
+    const AppRun run = runApp(openStream({"dump DUMP", "press 240 600", "move 240 500", "move 240 400", "sleep 300",
+                                          "release 240 400", "wait idle", "dump DUMP",
                                           "sleep 62000", "wait idle 20000", "sleep 700", "dump DUMP",
                                           "tap-item newMessages_btn", "wait idle", "sleep 700", "dump DUMP"}),
                               {"--data-server", server.base().toString(), "--store-dir", store.path(), "--now", now},
