@@ -226,10 +226,10 @@ void AccessibilityTest::keyboardWalksThroughMenuAndCalendar()
 
 void AccessibilityTest::keyboardChangesSettings()
 {
-    // Sanitized, the second start that applies the settings sometimes never announces its end;
-    // the walk runs in the plain build until that is understood.
+    // Sanitized, the keys that walk to the menu's "Settings" can come while the slide menu is
+    // still coming in, and the walk then opens no settings screen; it runs in the plain build.
     if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
-        QSKIP("the settings' second start does not always finish under the sanitizers");
+        QSKIP("the walk outruns the slide menu under the sanitizers' slowdown");
     DataServer server(pinnedServerArgs(kBeforeAustin));
     QTemporaryDir store;
     // Shift+Tab from nothing goes to the last entry ("Exit"), once more to "Settings".
