@@ -158,3 +158,11 @@ QStringList stringList(const QJsonArray &a)
         out << v.toString();
     return out;
 }
+
+QList<QJsonObject> accessibleNodes(const QJsonObject &tree)
+{
+    QList<QJsonObject> out{tree};
+    for (const QJsonValue &child : tree["children"].toArray())
+        out += accessibleNodes(child.toObject());
+    return out;
+}

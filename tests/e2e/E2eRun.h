@@ -61,3 +61,6 @@ QStringList startingWith(const QStringList &targets, const QString &prefix);
 QStringList texts(const QJsonObject &dump, const QString &itemName);
 QJsonObject firstItem(const QJsonObject &dump, const QString &itemName);
 QStringList stringList(const QJsonArray &a);
+
+/// Every node of an accessible tree (`dump-accessible`), depth first.
+QList<QJsonObject> accessibleNodes(const QJsonObject &tree);

@@ -25,19 +25,10 @@ QStringList firstStart(const QStringList &body)
     return QStringList{"wait finishedLoading 30000", "wait idle 30000", "dialog-dismiss"} + body + QStringList{"quit"};
 }
 
-/// Every node of an accessible tree, depth first.
-QList<QJsonObject> nodes(const QJsonObject &tree)
-{
-    QList<QJsonObject> out{tree};
-    for (const QJsonValue &child : tree["children"].toArray())
-        out += nodes(child.toObject());
-    return out;
-}
-
 QList<QJsonObject> nodesWith(const QJsonObject &tree, const std::function<bool(const QJsonObject &)> &matches)
 {
     QList<QJsonObject> out;
-    for (const QJsonObject &n : nodes(tree)) {
+    for (const QJsonObject &n : accessibleNodes(tree)) {
         if (matches(n))
             out << n;
     }

@@ -13,17 +13,9 @@ namespace {
 
 const QString kBeforeAustin = QStringLiteral("2015-04-08T10:00:00Z");
 
-QList<QJsonObject> nodes(const QJsonObject &tree)
-{
-    QList<QJsonObject> out{tree};
-    for (const QJsonValue &child : tree["children"].toArray())
-        out += nodes(child.toObject());
-    return out;
-}
-
 QJsonObject nodeWithRole(const QJsonObject &tree, const QString &role)
 {
-    for (const QJsonObject &n : nodes(tree)) {
+    for (const QJsonObject &n : accessibleNodes(tree)) {
         if (n["role"].toString() == role)
             return n;
     }
@@ -55,7 +47,7 @@ void AccessibleResultsTest::standingsReadTheirClassAndRows()
     QCOMPARE(bar["role"].toString(), QStringLiteral("ComboBox"));
     QCOMPARE(bar["value"].toString(), QStringLiteral("MotoGP")); // the class shown
     QList<QJsonObject> rows;
-    for (const QJsonObject &n : nodes(run.accessible[0])) {
+    for (const QJsonObject &n : accessibleNodes(run.accessible[0])) {
         if (n["role"].toString() == QLatin1String("Row"))
             rows << n;
     }
@@ -81,7 +73,7 @@ void AccessibleResultsTest::historyAndTrackInfoBarsGiveTheirChoice()
     QCOMPARE(run.dumps[0]["panel"].toString(), QStringLiteral("weatherHistory_m"));
     QCOMPARE(run.dumps[1]["panel"].toString(), QStringLiteral("TrackInfoPanel_m"));
     QList<QJsonObject> bars;
-    for (const QJsonObject &n : nodes(run.accessible.value(0))) {
+    for (const QJsonObject &n : accessibleNodes(run.accessible.value(0))) {
         if (n["role"].toString() == QLatin1String("ComboBox"))
             bars << n;
     }
