@@ -46,6 +46,17 @@ std::pair<int, int> visibleRows(const QImage &image)
     return {top, bottom};
 }
 
+/// A tile's wrapped text, laid out once at the tile's width; a long word breaks anywhere.
+TextStyle tileText(const QFont &font, const QColor &color)
+{
+    TextStyle style;
+    style.font = font;
+    style.color = color;
+    style.wrapWidthPx = newsPanel::kTextWidthPx;
+    style.breakAnywhere = true;
+    return style;
+}
+
 } // namespace
 
 /// One article: headline, divider and extract (normal screens), background, thumbnail.
@@ -55,10 +66,8 @@ public:
         : TapSurface(kNewsTap, panel), m_position(position), m_small(small), m_panel(panel)
     {
         setObjectName(QStringLiteral("newsTile_%1").arg(position));
-        m_header = createTextItem(boundedItemText(text.headline), Fonts::mediumItalic(19), Qt::white, this);
+        m_header = tileText(Fonts::mediumItalic(19), Qt::white).create(boundedItemText(text.headline), this);
         setItemName(m_header, QStringLiteral("newsHeader"));
-        breakLongWords(m_header);
-        m_header->setTextWidth(kTextWidthPx);
         m_header->setPos(kTextX, kHeadlineY);
         // Where and when the story appeared, in the extract's style under the headline.
         m_source = createTextItem(sourceLine, Fonts::light(13), kExtractColour, this);
@@ -73,10 +82,8 @@ public:
             m_line->setPen(Qt::NoPen);
             m_line->setBrush(QColor(255, 255, 255, 38));
             m_line->setPos(kTextX, below + 1);
-            m_body = createTextItem(boundedItemText(text.extract), Fonts::light(15), kExtractColour, this);
+            m_body = tileText(Fonts::light(15), kExtractColour).create(boundedItemText(text.extract), this);
             setItemName(m_body, QStringLiteral("newsBody"));
-            breakLongWords(m_body);
-            m_body->setTextWidth(kTextWidthPx);
             m_body->setPos(kTextX, below + 4);
         }
         measure();

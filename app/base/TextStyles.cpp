@@ -98,6 +98,10 @@ QTextDocument *TextStyle::document(const QString &text, QObject *parent) const
         option.setAlignment(alignment);
         doc->setDefaultTextOption(option);
     }
+    if (breakAnywhere)
+        breakLongWords(doc);
+    if (wrapWidthPx >= 0)
+        doc->setTextWidth(wrapWidthPx);
     doc->setPlainText(text);
     if (lineSpacingPx != 0)
         setLineSpacing(doc, lineSpacingPx);

@@ -22,6 +22,10 @@ struct TextStyle {
     Qt::Alignment alignment = Qt::AlignLeft;
     /// Extra room between lines in pixels (negative tightens); 0 keeps the face's own spacing.
     double lineSpacingPx = 0;
+    /// The width its lines wrap at in pixels; negative: no wrapping.
+    double wrapWidthPx = -1;
+    /// Whether a word too long for the width may break anywhere.
+    bool breakAnywhere = false;
 
     /// A new single-line text item with this look, its size fitted to its content.
     QGraphicsTextItem *create(const QString &text, QGraphicsItem *parent = nullptr) const;
