@@ -10,8 +10,10 @@ namespace brisquel {
 /// when the browser closes. The app and that program speak JSON lines over the program's standard
 /// input and output, one object a line with its kind in "type":
 ///   app to browser: load {url}, back, place {x, y, width, height}, show, hide, quit;
-///   browser to app: ready {window}, loadStarted, loadFinished {ok, url, title, canGoBack},
-///                   urlChanged {url, canGoBack}, titleChanged {title}, refused {url}, backKey.
+///   browser to app: ready {window}, window {window} (its window was built anew), loadStarted,
+///                   loadFinished {ok, url, title, canGoBack}, urlChanged {url, canGoBack},
+///                   titleChanged {title}, refused {url}, backKey.
+/// A window is the platform's window id as a decimal string.
 /// The program ends when it reads quit or its input closes.
 namespace BrowserProtocol {
 

@@ -129,6 +129,9 @@ void InAppBrowser::handle(const QJsonObject &message)
 
     if (type == QLatin1String("ready")) {
         showView(message[QLatin1String("window")].toString());
+    } else if (type == QLatin1String("window")) {
+        if (m_shown && embed(message[QLatin1String("window")].toString()))
+            send(BrowserProtocol::line("show"));
     } else if (type == QLatin1String("loadStarted")) {
         newsLoading();
     } else if (type == QLatin1String("loadFinished")) {
@@ -147,18 +150,9 @@ void InAppBrowser::showView(const QString &window)
 {
     if (!m_shown)
         return;
-    const QRectF area(0, BrowserToolbar::kHeightPx, m_stage.width(), m_stage.height() - BrowserToolbar::kHeightPx);
-    bool embeddable = false;
-    const WId id = window.toULongLong(&embeddable);
-    if (embeddable && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (QWindow *foreign = QWindow::fromWinId(id)) {
-            m_container = QWidget::createWindowContainer(foreign);
-            m_container->setFocusPolicy(Qt::StrongFocus);
-            m_stage.addOverlayWidget(m_container, area);
-        }
-    } else {
+    if (!embed(window)) {
         QGraphicsView *view = m_stage.view();
-        const QRect onScreen = view->mapFromScene(area).boundingRect();
+        const QRect onScreen = view->mapFromScene(viewArea()).boundingRect();
         const QPoint topLeft = view->viewport()->mapToGlobal(onScreen.topLeft());
         send(BrowserProtocol::line(QJsonObject{{QStringLiteral("type"), QStringLiteral("place")},
                                                {QStringLiteral("x"), topLeft.x()},
@@ -167,6 +161,27 @@ void InAppBrowser::showView(const QString &window)
                                                {QStringLiteral("height"), onScreen.height()}}));
     }
     send(BrowserProtocol::line("show"));
+}
+
+bool InAppBrowser::embed(const QString &window)
+{
+    bool isNumber = false;
+    const WId id = window.toULongLong(&isNumber);
+    if (!isNumber || !id || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QWindow *foreign = QWindow::fromWinId(id);
+    if (!foreign)
+        return false;
+    delete m_container;
+    m_container = QWidget::createWindowContainer(foreign);
+    m_container->setFocusPolicy(Qt::StrongFocus);
+    m_stage.addOverlayWidget(m_container, viewArea());
+    return true;
+}
+
+QRectF InAppBrowser::viewArea() const
+{
+    return QRectF(0, BrowserToolbar::kHeightPx, m_stage.width(), m_stage.height() - BrowserToolbar::kHeightPx);
 }
 
 void InAppBrowser::lose(const QString &why)

@@ -63,6 +63,9 @@ private:
     void readMessages();
     void handle(const QJsonObject &message);
     void showView(const QString &window);
+    /// Embeds the program's window under the toolbar where the platform can; false elsewhere.
+    bool embed(const QString &window);
+    QRectF viewArea() const;
     void lose(const QString &why);
     void newsLoading();
     void newsLoadingComplete();

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace brisquel {
@@ -21,21 +22,37 @@ namespace {
 
 using namespace BrowserProtocol;
 
-class BrowserProgram {
+class BrowserProgram : public QObject {
 public:
     explicit BrowserProgram(int messageFd) : m_input(STDIN_FILENO, QSocketNotifier::Read)
     {
         m_output.open(messageFd, QIODevice::WriteOnly | QIODevice::Unbuffered);
-        QObject::connect(&m_input, &QSocketNotifier::activated, [this] { readCommands(); });
+        connect(&m_input, &QSocketNotifier::activated, this, &BrowserProgram::readCommands);
         m_pane = createEnginePane(hooks());
         QWidget *view = m_pane->widget();
         view->setWindowFlag(Qt::FramelessWindowHint);
         view->setWindowTitle(QStringLiteral("Brisquel"));
-        send(QJsonObject{{QStringLiteral("type"), QStringLiteral("ready")},
-                         {QStringLiteral("window"), QString::number(view->winId())}});
+        sendWindow("ready");
+        view->installEventFilter(this);
+    }
+
+protected:
+    // The engine may build the view's window anew (for the surface its page draws on): the app
+    // then embeds the new one.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WinIdChange && watched == m_pane->widget() && m_pane->widget()->internalWinId())
+            sendWindow("window");
+        return false;
     }
 
 private:
+    void sendWindow(const char *type)
+    {
+        send(QJsonObject{{QStringLiteral("type"), QLatin1String(type)},
+                         {QStringLiteral("window"), QString::number(m_pane->widget()->winId())}});
+    }
+
     WebPaneHooks hooks()
     {
         WebPaneHooks hooks;
@@ -120,7 +137,7 @@ private:
 /// nothing the engine or its helpers print can end up among them.
 int takeMessageChannel()
 {
-    const int channel = ::dup(STDOUT_FILENO);
+    const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3); // not for the engine's helpers
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     return channel;
 }
