@@ -19,8 +19,9 @@ namespace BrowserProtocol {
 
 /// The program's file name in the app's module folder.
 inline constexpr char kProgramName[] = "brisquel-browser";
-/// No line is longer: a longer one means the peer is broken.
-inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+/// No line is longer: a longer one means the peer is broken. The engine's longest address (2 MiB,
+/// sent fully encoded) fits, and so a page cannot break the browser with one.
+inline constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
 
 /// One message as a line, newline included.
 QByteArray line(const QJsonObject &message);

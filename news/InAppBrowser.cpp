@@ -201,7 +201,7 @@ void InAppBrowser::load(const QUrl &url)
         return;
     newsLoading(); // the location starts to change now; the engine reports it a moment later
     send(BrowserProtocol::line(QJsonObject{{QStringLiteral("type"), QStringLiteral("load")},
-                                           {QStringLiteral("url"), url.toString()}}));
+                                           {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}));
 }
 
 void InAppBrowser::browserBack()

@@ -60,13 +60,13 @@ private:
         hooks.loadFinished = [this](bool ok) {
             send(QJsonObject{{QStringLiteral("type"), QStringLiteral("loadFinished")},
                              {QStringLiteral("ok"), ok},
-                             {QStringLiteral("url"), m_pane->url().toString()},
+                             {QStringLiteral("url"), m_pane->url().toString(QUrl::FullyEncoded)},
                              {QStringLiteral("title"), m_pane->title()},
                              {QStringLiteral("canGoBack"), m_pane->canGoBack()}});
         };
         hooks.urlChanged = [this] {
             send(QJsonObject{{QStringLiteral("type"), QStringLiteral("urlChanged")},
-                             {QStringLiteral("url"), m_pane->url().toString()},
+                             {QStringLiteral("url"), m_pane->url().toString(QUrl::FullyEncoded)},
                              {QStringLiteral("canGoBack"), m_pane->canGoBack()}});
         };
         hooks.titleChanged = [this] {
@@ -76,7 +76,7 @@ private:
         // Decided here, while the engine waits for the answer.
         hooks.allowNavigation = [](const QUrl &url, bool mainFrame) { return isNavigableAddress(url, mainFrame); };
         hooks.refused = [this](const QUrl &url) {
-            send(QJsonObject{{QStringLiteral("type"), QStringLiteral("refused")}, {QStringLiteral("url"), url.toString()}});
+            send(QJsonObject{{QStringLiteral("type"), QStringLiteral("refused")}, {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
         };
         hooks.backKey = [this] { send(line("backKey")); };
         return hooks;

@@ -74,6 +74,7 @@ private slots:
     void pagesCannotLeaveTheWeb();
     void permissionsDenied();
     void failedPageKeepsToolbar();
+    void longAddressKeepsTheBrowser();
     void lostProgramClosesTheBrowser();
 
 private:
@@ -254,6 +255,17 @@ void BrowserTest::failedPageKeepsToolbar()
     QCOMPARE(browserPrograms().size(), 1);
     tap(QPointF(34, 34));
     QVERIFY(!m_host->browser());
+}
+
+// What a page reports (here an address far longer than any line of a sane program) never
+// breaks the channel to its browser.
+void BrowserTest::longAddressKeepsTheBrowser()
+{
+    m_server.answer("/long.html", page("Long", "<script>location.href = '/a.html?q=' + 'x'.repeat(200000);</script>"));
+    m_host->OpenNews(m_server.url("/long.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->browser() && !m_host->browser()->isLoading()
+                             && m_host->browser()->title() == "First", kLoadMs);
+    QVERIFY(m_host->browser()->url().toString().endsWith(QString(200000, 'x')));
 }
 
 // A browser program that dies (here killed) closes the browser with a notice, and never hangs it.
