@@ -76,6 +76,7 @@ private slots:
     void failedPageKeepsToolbar();
     void longAddressKeepsTheBrowser();
     void lostProgramClosesTheBrowser();
+    void closedWhileStartingSaysNothing();
 
 private:
     void tap(const QPointF &at);
@@ -285,6 +286,19 @@ void BrowserTest::lostProgramClosesTheBrowser()
     QTRY_VERIFY_WITH_TIMEOUT(m_host->browser() && m_host->browser()->title() == "Second", kLoadMs);
 }
 
+// Closed before its program has even said it is ready: the program ends, and nothing it still
+// says or its end reaches the app (no notice, no browser brought back).
+void BrowserTest::closedWhileStartingSaysNothing()
+{
+    m_host->OpenNews(m_server.url("/a.html").toString());
+    QCOMPARE(browserPrograms().size(), 1);
+    m_host->browserClose();
+    QTRY_VERIFY_WITH_TIMEOUT(browserPrograms().isEmpty(), kProgramEndMs);
+    QTest::qWait(200);
+    QVERIFY(!m_host->browser());
+    QVERIFY(m_dialogs->toasts().isEmpty());
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -294,3 +308,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_browser.moc"
+
