@@ -76,7 +76,8 @@ private:
         // Decided here, while the engine waits for the answer.
         hooks.allowNavigation = [](const QUrl &url, bool mainFrame) { return isNavigableAddress(url, mainFrame); };
         hooks.refused = [this](const QUrl &url) {
-            send(QJsonObject{{QStringLiteral("type"), QStringLiteral("refused")}, {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+            send(QJsonObject{{QStringLiteral("type"), QStringLiteral("refused")},
+                             {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
         };
         hooks.backKey = [this] { send(line("backKey")); };
         return hooks;
