@@ -37,14 +37,20 @@ void BrowserHost::OpenNews(const QString &address)
         connect(m_NewswebView, &InAppBrowser::closeRequested, this, &BrowserHost::browserClose);
         connect(m_NewswebView, &InAppBrowser::backKey, this, &BrowserHost::browserBack);
         connect(m_NewswebView, &InAppBrowser::refused, this, [this] { m_dialogs.toast(refusedText()); });
+        connect(m_NewswebView, &InAppBrowser::failed, this, &BrowserHost::browserUnavailable);
         if (!m_NewswebView->isUsable()) {
-            m_dialogs.toast(m_root._(QStringLiteral("The in-app browser is not available.")));
-            browserClose();
+            browserUnavailable();
             return;
         }
     }
     qInfo().noquote() << "browser opens" << address;
     m_NewswebView->load(url);
+}
+
+void BrowserHost::browserUnavailable()
+{
+    m_dialogs.toast(m_root._(QStringLiteral("The in-app browser is not available.")));
+    browserClose();
 }
 
 void BrowserHost::browserBack()

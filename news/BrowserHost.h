@@ -31,6 +31,8 @@ public:
 
 private:
     QString refusedText() const;
+    /// Tells the user and closes: the browser's program did not start or was lost.
+    void browserUnavailable();
 
     AppRoot &m_root;
     Stage &m_stage;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "news/WebPane.h"
+#include "news/BrowserProtocol.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
-#include <memory>
+class QProcess;
+class QWidget;
 
 namespace brisquel {
 
@@ -13,8 +15,11 @@ class BrowserToolbar;
 class Stage;
 
 /// The in-app browser: a web view covering the stage below the toolbar band, with history.
-/// The web engine is loaded from its own module the first time a browser is built; a run that
-/// never opens one never loads it. Deleting the browser releases the view and the toolbar.
+/// The view runs in the browser program (`brisquel-browser` in the module folder), started when
+/// the browser is built and ended when it is released, so that the web engine is never mapped
+/// into the app and its memory goes with the browser. The toolbar is the app's own, on the stage.
+/// Where the platform embeds foreign windows (X11) the view shows inside the app's window;
+/// elsewhere the program shows a frameless window of the view's size.
 ///
 /// Only http and https addresses are opened (see BrowserPolicy.h); a page's attempt to go
 /// anywhere else is refused, logged and reported through `refused`.
@@ -27,8 +32,8 @@ public:
                  QObject *parent = nullptr);
     ~InAppBrowser() override;
 
-    /// Whether the web engine could be loaded; a browser without it shows nothing and closes.
-    bool isUsable() const { return m_pane != nullptr; }
+    /// Whether the browser program could be started; a browser without it shows nothing and closes.
+    bool isUsable() const { return m_program != nullptr; }
     /// Loads an address that isBrowsableAddress accepts.
     void load(const QUrl &url);
     /// Back one page, or `closeRequested` when there is none.
@@ -36,13 +41,11 @@ public:
     /// Takes the view and the toolbar off the screen (before the browser is released).
     void hide();
 
-    bool canGoBack() const;
-    bool isLoading() const;
-    QUrl url() const;
-    QString title() const;
+    bool canGoBack() const { return m_canGoBack; }
+    bool isLoading() const { return m_loading; }
+    QUrl url() const { return m_url; }
+    QString title() const { return m_title; }
     BrowserToolbar *toolbar() const { return m_toolbar; }
-    /// The web view widget over the stage; null without the engine.
-    QWidget *view() const;
 
 signals:
     /// The user asked to close the browser (close button, or back on its first page).
@@ -51,17 +54,33 @@ signals:
     void backKey();
     /// A navigation the browser refused (its address).
     void refused(const QUrl &url);
+    /// The browser program did not start, ended or spoke nonsense: the browser shows nothing more.
+    void failed();
 
 private:
+    void startProgram();
+    void send(const QByteArray &line);
+    void readMessages();
+    void handle(const QJsonObject &message);
+    void showView(const QString &window);
+    /// Embeds the program's window under the toolbar where the platform can; false elsewhere.
+    bool embed(const QString &window);
+    QRectF viewArea() const;
+    void lose(const QString &why);
     void newsLoading();
     void newsLoadingComplete();
 
     Stage &m_stage;
     QString m_refusedText;
     BrowserToolbar *m_toolbar;
-    WebPaneHooks m_hooks;
-    std::unique_ptr<WebPane> m_pane;
+    QProcess *m_program = nullptr;
+    BrowserProtocol::LineReader m_reader;
+    QPointer<QWidget> m_container; ///< the program's window inside the app's, where embedded
+    QUrl m_url;
+    QString m_title;
+    bool m_canGoBack = false;
     bool m_loading = false;
+    bool m_shown = true;
 };
 
 } // namespace brisquel

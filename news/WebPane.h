@@ -9,11 +9,12 @@ class QWidget;
 
 namespace brisquel {
 
-/// What a web pane tells its owner, as plain calls: the pane lives in a module of its own, loaded
-/// only when the browser first opens, so nothing of its Qt meta-objects crosses that border.
+/// What a web pane tells its owner, as plain calls.
 struct WebPaneHooks {
     std::function<void()> loadStarted;             ///< the view starts to change location
     std::function<void(bool ok)> loadFinished;     ///< a page (or the engine's error page) is shown
+    std::function<void()> urlChanged;              ///< the shown address (and so the history) changed
+    std::function<void()> titleChanged;            ///< the shown page's title changed
     /// Whether the pane may go to this address (main frame or a frame inside the page).
     std::function<bool(const QUrl &url, bool mainFrame)> allowNavigation;
     std::function<void(const QUrl &url)> refused;  ///< a navigation that allowNavigation refused
@@ -33,11 +34,5 @@ public:
     virtual QUrl url() const = 0;
     virtual QString title() const = 0;
 };
-
-/// The module's one entry point, resolved by name.
-using CreateWebPaneFunction = WebPane *(*)(const WebPaneHooks &hooks, QWidget *parent);
-inline constexpr char kCreateWebPaneSymbol[] = "brisquelCreateWebPane";
-/// The module's base name beside the executables ("lib" + name + ".so" on Linux).
-inline constexpr char kWebEngineModuleName[] = "brisquel-webengine";
 
 } // namespace brisquel

@@ -175,8 +175,9 @@ int main(int argc, char *argv[])
     out << "news panel, browser opened and closed: resident " << mb(opened.appKb) << " MB (with child processes "
         << mb(opened.treeKb) << " MB), peak " << mb(opened.peakKb) << " MB, web engine loaded: "
         << (opened.engineMapped ? "yes" : "no") << '\n';
-    if (never.appKb > 0)
-        out << "opened and closed / never opened, resident: " << QString::number(double(opened.appKb) / never.appKb, 'f', 2)
-            << "x\n";
+    const auto ratio = [](long a, long b) { return QString::number(double(a) / b, 'f', 2); };
+    if (never.appKb > 0 && never.treeKb > 0)
+        out << "opened and closed / never opened, resident: " << ratio(opened.appKb, never.appKb)
+            << "x (with child processes " << ratio(opened.treeKb, never.treeKb) << "x)\n";
     return 0;
 }

@@ -1,6 +1,5 @@
-// The web pane on Qt WebEngine. Built as a module that the app loads only when its browser first
-// opens, so that a run without the browser never maps the engine's libraries.
-#include "news/WebPane.h"
+// The web pane on Qt WebEngine, inside the browser program (never in the app's own process).
+#include "news/webengine/EnginePane.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -77,6 +76,8 @@ public:
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_hooks.loadStarted(); });
         connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { m_hooks.loadFinished(ok); });
+        connect(m_page, &QWebEnginePage::urlChanged, this, [this] { m_hooks.urlChanged(); });
+        connect(m_page, &QWebEnginePage::titleChanged, this, [this] { m_hooks.titleChanged(); });
         qApp->installEventFilter(this);
     }
 
@@ -120,10 +121,9 @@ private:
 
 } // namespace
 
-} // namespace brisquel
-
-extern "C" Q_DECL_EXPORT brisquel::WebPane *brisquelCreateWebPane(const brisquel::WebPaneHooks &hooks,
-                                                                  QWidget *parent)
+std::unique_ptr<WebPane> createEnginePane(const WebPaneHooks &hooks, QWidget *parent)
 {
-    return new brisquel::EnginePane(hooks, parent);
+    return std::make_unique<EnginePane>(hooks, parent);
 }
+
+} // namespace brisquel

@@ -1,6 +1,6 @@
-// The in-app browser on the real web engine, against pages served on 127.0.0.1: it is built on
-// first use and released on close, walks its history, refuses what is not http or https, opens
-// no windows and grants pages nothing.
+// The in-app browser on the real web engine, against pages served on 127.0.0.1: its program is
+// started on first use and ended on close, walks its history, refuses what is not http or https,
+// opens no windows and grants pages nothing. The engine is never mapped into this process.
 #include "app/utils/DefaultUtils.h"
 #include "news/BrowserHost.h"
 #include "news/BrowserToolbar.h"
@@ -10,13 +10,16 @@
 #include "tests/platform/HttpResponder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace brisquel;
 using brisquel::test::HttpResponder;
@@ -25,10 +28,29 @@ namespace {
 
 constexpr int kLoadMs = 20000;
 
-bool webEngineMapped()
+constexpr int kProgramEndMs = 10000; // the quit grace, and the engine's own helpers ending
+
+bool webEngineMapped(const QString &process = QStringLiteral("self"))
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+/// The browser programs this process has started and that still run.
+QStringList browserPrograms()
+{
+    QStringList programs;
+    const QByteArray parent = QByteArray::number(getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (text.contains("(brisquel-browse") && fields.value(0) != "Z" && fields.value(1) == parent)
+            programs << entry;
+    }
+    return programs;
 }
 
 HttpResponder::Answer page(const QByteArray &title, const QByteArray &body)
@@ -52,9 +74,11 @@ private slots:
     void pagesCannotLeaveTheWeb();
     void permissionsDenied();
     void failedPageKeepsToolbar();
+    void longAddressKeepsTheBrowser();
+    void lostProgramClosesTheBrowser();
+    void closedWhileStartingSaysNothing();
 
 private:
-    QWidget *webView() const { return m_host->browser() ? m_host->browser()->view() : nullptr; }
     void tap(const QPointF &at);
 
     HttpResponder m_server;
@@ -81,6 +105,7 @@ void BrowserTest::cleanup()
     m_root.reset();
     m_dialogs.reset();
     m_stage.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(browserPrograms().isEmpty(), kProgramEndMs);
 }
 
 void BrowserTest::tap(const QPointF &at)
@@ -108,7 +133,7 @@ void BrowserTest::refusedAddresses()
     m_host->OpenNews(address);
     QVERIFY(!m_host->browser());
     QCOMPARE(m_dialogs->toasts(), QStringList{"This address cannot be opened in the app."});
-    QVERIFY2(!webEngineMapped(), "a refused address must not load the web engine");
+    QVERIFY2(browserPrograms().isEmpty(), "a refused address must not start the browser");
 }
 
 void BrowserTest::historyAndClose()
@@ -116,9 +141,12 @@ void BrowserTest::historyAndClose()
     m_host->OpenNews(m_server.url("/a.html").toString());
     QPointer<InAppBrowser> browser = m_host->browser();
     QVERIFY(browser);
-    QVERIFY(webEngineMapped());
     QVERIFY(browser->toolbar()->loadingShown());
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading(), kLoadMs);
+    const QStringList programs = browserPrograms();
+    QCOMPARE(programs.size(), 1);
+    QVERIFY(webEngineMapped(programs[0]));
+    QVERIFY2(!webEngineMapped(), "the engine runs in the browser program only");
     QVERIFY(!browser->toolbar()->loadingShown());
     QCOMPARE(browser->title(), QStringLiteral("First"));
     QVERIFY(!browser->canGoBack());
@@ -129,17 +157,15 @@ void BrowserTest::historyAndClose()
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading() && browser->title() == "Second", kLoadMs);
     QVERIFY(browser->canGoBack());
 
-    const QPointer<QWidget> view = webView();
-    QVERIFY(view && view->isVisible());
     m_host->browserBack();
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading() && browser->title() == "First", kLoadMs);
     QCOMPARE(m_host->browser(), browser.data());
 
-    // No page left to go back to: back closes and releases the browser.
+    // No page left to go back to: back closes and releases the browser, and its program ends.
     m_host->browserBack();
     QVERIFY(!m_host->browser());
     QTRY_VERIFY(browser.isNull());
-    QVERIFY(view.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(browserPrograms().isEmpty(), kProgramEndMs);
     for (QGraphicsItem *item : m_stage->scene()->items())
         QVERIFY(!item->toGraphicsObject() || item->toGraphicsObject()->objectName() != "browserTool");
 
@@ -148,6 +174,8 @@ void BrowserTest::historyAndClose()
     QVERIFY(m_host->browser());
     QTRY_VERIFY_WITH_TIMEOUT(!m_host->browser()->isLoading(), kLoadMs);
     QVERIFY(!m_host->browser()->canGoBack());
+    QCOMPARE(browserPrograms().size(), 1);
+    QVERIFY(!webEngineMapped());
 }
 
 void BrowserTest::deviceBackKeyAndToolbar()
@@ -162,12 +190,9 @@ void BrowserTest::deviceBackKeyAndToolbar()
     m_stage->injectBackKey();
     QTRY_VERIFY_WITH_TIMEOUT(m_host->browser()->title() == "First" && !m_host->browser()->isLoading(), kLoadMs);
     QCOMPARE(stageBack.count(), 0);
-
-    // Escape typed into the page is the back key too: on the first page it closes the browser.
-    QWidget *view = webView();
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::keyClick(target, Qt::Key_Escape);
-    QTRY_VERIFY(!m_host->browser());
+    // On the first page it closes the browser.
+    m_stage->injectBackKey();
+    QVERIFY(!m_host->browser());
 
     // The close button closes at once, whatever the history.
     m_host->OpenNews(m_server.url("/a.html").toString());
@@ -227,9 +252,51 @@ void BrowserTest::failedPageKeepsToolbar()
     m_host->OpenNews(nowhere.toString());
     QTRY_VERIFY_WITH_TIMEOUT(!m_host->browser()->isLoading(), kLoadMs);
     QVERIFY(m_host->browser());
-    QVERIFY(webView()->isVisible());
+    QVERIFY(m_host->browser()->toolbar()->isVisible());
+    QCOMPARE(browserPrograms().size(), 1);
     tap(QPointF(34, 34));
     QVERIFY(!m_host->browser());
+}
+
+// What a page reports (here an address far longer than any line of a sane program) never
+// breaks the channel to its browser.
+void BrowserTest::longAddressKeepsTheBrowser()
+{
+    m_server.answer("/long.html", page("Long", "<script>location.href = '/a.html?q=' + 'x'.repeat(200000);</script>"));
+    m_host->OpenNews(m_server.url("/long.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->browser() && !m_host->browser()->isLoading()
+                             && m_host->browser()->title() == "First", kLoadMs);
+    QVERIFY(m_host->browser()->url().toString().endsWith(QString(200000, 'x')));
+}
+
+// A browser program that dies (here killed) closes the browser with a notice, and never hangs it.
+void BrowserTest::lostProgramClosesTheBrowser()
+{
+    m_host->OpenNews(m_server.url("/a.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_host->browser()->isLoading(), kLoadMs);
+    const QStringList programs = browserPrograms();
+    QCOMPARE(programs.size(), 1);
+    ::kill(programs[0].toInt(), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_host->browser(), kLoadMs);
+    QCOMPARE(m_dialogs->toasts().last(), QStringLiteral("The in-app browser is not available."));
+    QTRY_VERIFY_WITH_TIMEOUT(browserPrograms().isEmpty(), kProgramEndMs);
+
+    // The next article starts a program of its own.
+    m_host->OpenNews(m_server.url("/b.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->browser() && m_host->browser()->title() == "Second", kLoadMs);
+}
+
+// Closed before its program has even said it is ready: the program ends, and nothing it still
+// says or its end reaches the app (no notice, no browser brought back).
+void BrowserTest::closedWhileStartingSaysNothing()
+{
+    m_host->OpenNews(m_server.url("/a.html").toString());
+    QCOMPARE(browserPrograms().size(), 1);
+    m_host->browserClose();
+    QTRY_VERIFY_WITH_TIMEOUT(browserPrograms().isEmpty(), kProgramEndMs);
+    QTest::qWait(200);
+    QVERIFY(!m_host->browser());
+    QVERIFY(m_dialogs->toasts().isEmpty());
 }
 
 int main(int argc, char *argv[])
@@ -241,3 +308,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_browser.moc"
+

@@ -18,7 +18,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("catalogue") << InstalledFiles::dataPath(QStringLiteral("locale/de/translation.po"));
         QTest::newRow("stand-in season") << InstalledFiles::dataPath(QStringLiteral("dataserver/MotoGP/raceData_2015.xml"));
-        QTest::newRow("web engine module") << QDir(InstalledFiles::moduleDirectory()).filePath(QStringLiteral("libbrisquel-webengine.so"));
+        QTest::newRow("browser program") << QDir(InstalledFiles::moduleDirectory()).filePath(QStringLiteral("brisquel-browser"));
     }
 
     void filesLieInTheBuildTree()
