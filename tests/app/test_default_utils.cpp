@@ -17,6 +17,7 @@ private slots:
     void trackTimeOffsetOrder_data();
     void trackTimeOffsetOrder();
     void heldValuesWriteThrough();
+    void heldWritesCommitTogether();
 };
 
 void DefaultUtilsTest::trackTimeOffsetOrder_data()
@@ -89,6 +90,44 @@ void DefaultUtilsTest::heldValuesWriteThrough()
     other.save(key, StoreValue::text(QStringLiteral("m")));
     root.openStore(dir.path());
     QCOMPARE(root.loadLocalItem(key).toText(), QStringLiteral("m"));
+}
+
+void DefaultUtilsTest::heldWritesCommitTogether()
+{
+    Stage stage(DeviceFacts{});
+    NativeDialogs dialogs;
+    DefaultUtils root(&stage, &dialogs);
+    QTemporaryDir dir;
+    root.openStore(dir.path());
+    LocalStore other(dir.path(), QStringLiteral("Brisquel"));
+    const QString stamp = QStringLiteral("raceDataCacheTime");
+    QVERIFY(root.loadLocalItem(QStringLiteral("GPRemind")).isAbsent());
+    // The push preferences' handle answers meanwhile: the defaults must not undo its choice.
+    other.save(QStringLiteral("GPRemind"), StoreValue::boolean(false));
+    const int commits = LocalStore::commitCount();
+
+    root.holdWrites();
+    root.saveLocalItems({{stamp, StoreValue::number(5)}, {QStringLiteral("raceDataCache"), StoreValue::xml(QStringLiteral("<season/>"))}});
+    QCOMPARE(root.applyDefaults(QStringLiteral("nl")), QStringLiteral("nl"));
+    root.saveLocalItem(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("1")));
+    // Held: the root reads its own writes, the file has none of them yet.
+    QCOMPARE(root.loadLocalItem(stamp).toNumber(), 5.0);
+    QCOMPARE(root.loadLocalItem(QStringLiteral("degreeUnit")).toText(), QStringLiteral("c"));
+    QVERIFY(other.load(stamp).isAbsent());
+    QCOMPARE(LocalStore::commitCount(), commits);
+
+    root.commitHeldWrites();
+    QCOMPARE(LocalStore::commitCount(), commits + 1);
+    QCOMPARE(other.load(stamp).toNumber(), 5.0);
+    QCOMPARE(other.load(QStringLiteral("interfaceLanguage")).toText(), QStringLiteral("nl"));
+    QCOMPARE(other.load(QStringLiteral("pageviews")).toText(), QStringLiteral("1")); // the later write wins
+    QCOMPARE(other.load(QStringLiteral("GPRemind")).truth(), false);
+
+    // Writing through again.
+    root.saveLocalItem(stamp, StoreValue::number(6));
+    QCOMPARE(other.load(stamp).toNumber(), 6.0);
+    root.commitHeldWrites(); // nothing held: no commit
+    QCOMPARE(LocalStore::commitCount(), commits + 2);
 }
 
 QTEST_MAIN(DefaultUtilsTest)
