@@ -155,6 +155,26 @@ QString revisionFile(const QString &directory)
     return QDir(directory).filePath(QStringLiteral("gcm/revision"));
 }
 
+/// A drawing of white on clear as a palette image of white at every opacity: the same pixels, a
+/// quarter of the bytes to compress, and no search for the best row filter (which PNG writers
+/// skip for palette images) - most of what installing the icons took.
+QImage whiteAtOpacities(const QImage &drawing)
+{
+    QImage indexed(drawing.size(), QImage::Format_Indexed8);
+    QList<QRgb> whites(256);
+    for (int alpha = 1; alpha < 256; ++alpha) // 0 stays clear, as drawn
+        whites[alpha] = qRgba(255, 255, 255, alpha);
+    indexed.setColorTable(whites);
+    const int width = drawing.width();
+    for (int y = 0; y < drawing.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+        uchar *to = indexed.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = uchar(qAlpha(from[x]));
+    }
+    return indexed;
+}
+
 /// A set installed by this revision whose files all still read as icons (their headers only).
 bool isInstalled(const QString &directory, const QStringList &names)
 {
@@ -181,7 +201,7 @@ QStringList install(const QString &directory)
     QStringList failed;
     for (const QString &name : names) {
         const QString path = QDir(directory).filePath(name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !draw(name, kSize).save(path, "PNG"))
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !whiteAtOpacities(draw(name, kSize)).save(path, "PNG"))
             failed << name;
     }
     QFile revision(revisionFile(directory));

@@ -35,8 +35,11 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(GcmIcons::install(dir.path()), QStringList());
-        for (const QString &name : GcmIcons::notificationIconNames() + GcmIcons::countIconNames())
-            QCOMPARE(QImage(dir.filePath(name)).size(), QSize(64, 64));
+        for (const QString &name : GcmIcons::notificationIconNames() + GcmIcons::countIconNames()) {
+            // Every pixel as drawn, its opacity too.
+            const QImage installed = QImage(dir.filePath(name)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(installed, GcmIcons::draw(name).convertToFormat(QImage::Format_ARGB32));
+        }
     }
 
     void damagedSetIsDrawnAgain_data()
