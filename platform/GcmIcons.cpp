@@ -149,6 +149,8 @@ namespace {
 /// a device's installed set is drawn again.
 constexpr QByteArrayView kRevision = "1";
 constexpr int kSize = 64; ///< pixels square, as installed
+/// The fastest compression (zlib level 1): the icons are mostly clear and stay a few KB each.
+constexpr int kPngQuality = 80;
 
 QString revisionFile(const QString &directory)
 {
@@ -201,7 +203,7 @@ QStringList install(const QString &directory)
     QStringList failed;
     for (const QString &name : names) {
         const QString path = QDir(directory).filePath(name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !whiteAtOpacities(draw(name, kSize)).save(path, "PNG"))
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !whiteAtOpacities(draw(name, kSize)).save(path, "PNG", kPngQuality))
             failed << name;
     }
     QFile revision(revisionFile(directory));
