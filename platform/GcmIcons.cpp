@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -177,19 +177,27 @@ QImage whiteAtOpacities(const QImage &drawing)
     return indexed;
 }
 
-/// A set installed by this revision whose files all still read as icons (their headers only).
+/// Whether a file begins as a PNG of the installed size: its signature and its header chunk, read
+/// as bytes (an image reader would also take in the palette, at every start).
+bool startsAsIcon(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(24);
+    const auto side = [&head](int at) { return qFromBigEndian<quint32>(head.constData() + at); };
+    return head.size() == 24 && head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8))
+            && head.mid(12, 4) == "IHDR" && side(16) == kSize && side(20) == kSize;
+}
+
+/// A set installed by this revision whose files all still begin as icons.
 bool isInstalled(const QString &directory, const QStringList &names)
 {
     QFile revision(revisionFile(directory));
     if (!revision.open(QIODevice::ReadOnly) || revision.read(16) != kRevision)
         return false;
     return std::all_of(names.cbegin(), names.cend(),
-                       [&](const QString &name) {
-                           QImageReader reader(QDir(directory).filePath(name), "png");
-                           // Only the PNG reader: probing would load every image plugin to ask it.
-                           reader.setAutoDetectImageFormat(false);
-                           return reader.size() == QSize(kSize, kSize);
-                       });
+                       [&](const QString &name) { return startsAsIcon(QDir(directory).filePath(name)); });
 }
 
 } // namespace

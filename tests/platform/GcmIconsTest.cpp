@@ -52,6 +52,11 @@ private slots:
         QTest::newRow("an icon emptied") << Damage([](const QTemporaryDir &d) { overwrite(iconPath(d), {}); }) << true;
         QTest::newRow("an icon garbled") << Damage([](const QTemporaryDir &d) { overwrite(iconPath(d), "not a picture"); })
                                          << true;
+        QTest::newRow("an icon of another size") << Damage([](const QTemporaryDir &d) {
+            QImage small(32, 32, QImage::Format_ARGB32);
+            small.fill(Qt::transparent);
+            QVERIFY(small.save(iconPath(d), "PNG"));
+        }) << true;
         QTest::newRow("another version's set")
                 << Damage([](const QTemporaryDir &d) { overwrite(d.filePath(QStringLiteral("gcm/revision")), "0"); }) << true;
     }
