@@ -11,6 +11,19 @@
 
 using namespace brisquel;
 
+namespace {
+
+/// A root on a store of its own, in a folder that goes with it.
+struct RootOnStore {
+    QTemporaryDir dir;
+    Stage stage{DeviceFacts{}};
+    NativeDialogs dialogs;
+    DefaultUtils root{&stage, &dialogs};
+    RootOnStore() { root.openStore(dir.path()); }
+};
+
+} // namespace
+
 class DefaultUtilsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -67,11 +80,9 @@ void DefaultUtilsTest::trackTimeOffsetOrder()
 
 void DefaultUtilsTest::heldValuesWriteThrough()
 {
-    Stage stage(DeviceFacts{});
-    NativeDialogs dialogs;
-    DefaultUtils root(&stage, &dialogs);
-    QTemporaryDir dir;
-    root.openStore(dir.path());
+    RootOnStore fixture;
+    DefaultUtils &root = fixture.root;
+    QTemporaryDir &dir = fixture.dir;
     const QString key = QStringLiteral("timeZone");
     QVERIFY(!root.checkLocalItem(key));
 
@@ -94,11 +105,9 @@ void DefaultUtilsTest::heldValuesWriteThrough()
 
 void DefaultUtilsTest::heldWritesCommitTogether()
 {
-    Stage stage(DeviceFacts{});
-    NativeDialogs dialogs;
-    DefaultUtils root(&stage, &dialogs);
-    QTemporaryDir dir;
-    root.openStore(dir.path());
+    RootOnStore fixture;
+    DefaultUtils &root = fixture.root;
+    QTemporaryDir &dir = fixture.dir;
     LocalStore other(dir.path(), QStringLiteral("Brisquel"));
     const QString stamp = QStringLiteral("raceDataCacheTime");
     QVERIFY(root.loadLocalItem(QStringLiteral("GPRemind")).isAbsent());
