@@ -187,6 +187,8 @@ void main::appdataSetter(const RaceData &data, const QString &downloadedText)
 {
     m_appData = data;
     if (!downloadedText.isEmpty()) {
+        // Committed with the store's defaults (on a first start also with the store's table).
+        holdWrites();
         // A stamp must never stand without its document.
         saveLocalItems({{QStringLiteral("raceDataCacheTime"), StoreValue::number(msSinceEpoch(now()))},
                         {QStringLiteral("raceDataCache"), StoreValue::xml(downloadedText)},
@@ -207,6 +209,8 @@ void main::appdataHandlerHandler()
     m_buttons = {QStringLiteral("OK")};
 
     const QString language = applyDefaults(stage()->facts().language);
+    // Before the notification, whose own handle of the store reads the reminder defaults.
+    commitHeldWrites();
     localisation()->set_locale(language);
 
     m_yrnoURL = dayDocumentAddress(m_yrBase.toString(), m_nextRace.yrnourl);
@@ -286,6 +290,8 @@ void main::loadComplete()
         }
         return;
     }
+    // The forecasts' caches and the first start's marks go to the disk in one transaction.
+    holdWrites();
     translateCalendarNames();
     loadMenuViewport();
     const QString dayForecast = handOverForecasts();
@@ -306,6 +312,7 @@ void main::loadComplete()
     } else {
         sharedErrorHandler(QStringLiteral("loadComplete"));
     }
+    commitHeldWrites();
     dispatchStageEvent(QStringLiteral("finishedLoading"));
 }
 

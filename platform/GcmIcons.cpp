@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -149,25 +149,55 @@ namespace {
 /// a device's installed set is drawn again.
 constexpr QByteArrayView kRevision = "1";
 constexpr int kSize = 64; ///< pixels square, as installed
+/// The fastest compression (zlib level 1): the icons are mostly clear and stay a few KB each.
+constexpr int kPngQuality = 80;
 
 QString revisionFile(const QString &directory)
 {
     return QDir(directory).filePath(QStringLiteral("gcm/revision"));
 }
 
-/// A set installed by this revision whose files all still read as icons (their headers only).
+/// A drawing of white on clear as a palette image of white at every opacity: the same pixels, a
+/// quarter of the bytes to compress, and no search for the best row filter (which PNG writers
+/// skip for palette images) - most of what installing the icons took.
+QImage whiteAtOpacities(const QImage &drawing)
+{
+    QImage indexed(drawing.size(), QImage::Format_Indexed8);
+    QList<QRgb> whites(256);
+    for (int alpha = 1; alpha < 256; ++alpha) // 0 stays clear, as drawn
+        whites[alpha] = qRgba(255, 255, 255, alpha);
+    indexed.setColorTable(whites);
+    const int width = drawing.width();
+    for (int y = 0; y < drawing.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+        uchar *to = indexed.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = uchar(qAlpha(from[x]));
+    }
+    return indexed;
+}
+
+/// Whether a file begins as a PNG of the installed size: its signature and its header chunk, read
+/// as bytes (an image reader would also take in the palette, at every start).
+bool startsAsIcon(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(24);
+    const auto side = [&head](int at) { return qFromBigEndian<quint32>(head.constData() + at); };
+    return head.size() == 24 && head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8))
+            && head.mid(12, 4) == "IHDR" && side(16) == kSize && side(20) == kSize;
+}
+
+/// A set installed by this revision whose files all still begin as icons.
 bool isInstalled(const QString &directory, const QStringList &names)
 {
     QFile revision(revisionFile(directory));
     if (!revision.open(QIODevice::ReadOnly) || revision.read(16) != kRevision)
         return false;
     return std::all_of(names.cbegin(), names.cend(),
-                       [&](const QString &name) {
-                           QImageReader reader(QDir(directory).filePath(name), "png");
-                           // Only the PNG reader: probing would load every image plugin to ask it.
-                           reader.setAutoDetectImageFormat(false);
-                           return reader.size() == QSize(kSize, kSize);
-                       });
+                       [&](const QString &name) { return startsAsIcon(QDir(directory).filePath(name)); });
 }
 
 } // namespace
@@ -181,7 +211,7 @@ QStringList install(const QString &directory)
     QStringList failed;
     for (const QString &name : names) {
         const QString path = QDir(directory).filePath(name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !draw(name, kSize).save(path, "PNG"))
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !whiteAtOpacities(draw(name, kSize)).save(path, "PNG", kPngQuality))
             failed << name;
     }
     QFile revision(revisionFile(directory));

@@ -150,6 +150,9 @@ struct LocalStore::Private {
     QString connection = uniqueConnectionName();
     QString path;
     mutable bool writeFailureReported = false;
+    /// A new file gets its table with the first write, in that write's transaction: a first
+    /// start then commits its schema and its first values together.
+    mutable bool schemaPending = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
@@ -198,6 +201,11 @@ struct LocalStore::Private {
     FileState inspect() const;
     bool passesQuickCheck() const;
     bool setAside() const;
+    /// Whether the table is there to read: until the first write (of this or another handle of
+    /// the file) a new store reads as empty.
+    bool schemaReady() const;
+    /// Creates the table and stamps its version, inside the caller's transaction.
+    std::optional<QSqlError> addSchema(QSqlDatabase &database) const;
     void createSchema() const;
     /// Sets the damaged file aside and opens a new, empty store in its place.
     void startAfresh() const;
@@ -207,6 +215,8 @@ struct LocalStore::Private {
 
 std::optional<Row> LocalStore::Private::read(const QString &key) const
 {
+    if (!schemaReady())
+        return std::nullopt;
     QSqlQuery &query = selectQuery();
     query.bindValue(0, key);
     if (!exec(query)) // the statement may be gone now: touch it no more
@@ -221,11 +231,19 @@ std::optional<Row> LocalStore::Private::read(const QString &key) const
 std::optional<QSqlError> LocalStore::Private::write(const QList<std::pair<QString, Row>> &items) const
 {
     QSqlDatabase database = db();
-    // One statement in autocommit mode is its own transaction; several get one of their own.
-    // Either way all is committed (and synced to the disk) before this returns.
-    const bool together = items.size() > 1;
+    // One statement in autocommit mode is its own transaction; several, or the first write with
+    // the table, get one of their own. Either way all is committed (and synced to the disk)
+    // before this returns.
+    const bool withSchema = schemaPending;
+    const bool together = items.size() > 1 || withSchema;
     if (together && !database.transaction())
         return database.lastError();
+    if (withSchema) {
+        if (std::optional<QSqlError> error = addSchema(database)) {
+            database.rollback();
+            return error;
+        }
+    }
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO items(key, kind, value) VALUES(?, ?, ?)"));
     for (const auto &[key, row] : items) {
@@ -246,6 +264,7 @@ std::optional<QSqlError> LocalStore::Private::write(const QList<std::pair<QStrin
         database.rollback();
         return error;
     }
+    schemaPending = false;
     ++committedWrites;
     return std::nullopt;
 }
@@ -342,12 +361,21 @@ void LocalStore::Private::keepInMemory(const QString &reason) const
     createSchema();
 }
 
-void LocalStore::Private::createSchema() const
+bool LocalStore::Private::schemaReady() const
 {
-    // One transaction: a kill between the table and its version would leave a file that reads
-    // as no store at the next start.
-    QSqlDatabase database = db();
-    database.transaction();
+    if (!schemaPending)
+        return true;
+    QSqlQuery version(db());
+    if (version.exec(QStringLiteral("PRAGMA user_version")) && version.next()
+        && version.value(0).toInt() == kSchemaVersion)
+        schemaPending = false;
+    return !schemaPending;
+}
+
+std::optional<QSqlError> LocalStore::Private::addSchema(QSqlDatabase &database) const
+{
+    // Both in one transaction: a kill between the table and its version would leave a file that
+    // reads as no store at the next start.
     QSqlQuery create(database);
     create.prepare(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS items(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"));
@@ -355,14 +383,22 @@ void LocalStore::Private::createSchema() const
     version.prepare(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     // Not through exec(): a fresh file that fails here must not be set aside again and again.
     for (QSqlQuery *q : {&create, &version}) {
-        if (!q->exec()) {
-            reportWriteFailure(q->lastError());
-            database.rollback();
-            return;
-        }
+        if (!q->exec())
+            return q->lastError();
     }
-    if (!database.commit()) {
-        reportWriteFailure(database.lastError());
+    return std::nullopt;
+}
+
+void LocalStore::Private::createSchema() const
+{
+    schemaPending = false;
+    QSqlDatabase database = db();
+    database.transaction();
+    std::optional<QSqlError> error = addSchema(database);
+    if (!error && !database.commit())
+        error = database.lastError();
+    if (error) {
+        reportWriteFailure(*error);
         database.rollback();
     }
 }
@@ -389,9 +425,9 @@ LocalStore::LocalStore(const QString &directory, const QString &name) : d(std::m
         d->startAfresh();
         return;
     case FileState::Empty:
-        break;
+        d->schemaPending = true;
+        return;
     }
-    d->createSchema();
 }
 
 LocalStore::~LocalStore()
@@ -474,6 +510,8 @@ StoreValue LocalStore::load(const QString &key) const
 
 bool LocalStore::contains(const QString &key) const
 {
+    if (!d->schemaReady())
+        return false;
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("SELECT 1 FROM items WHERE key = ?"));
     query.addBindValue(key);
@@ -482,9 +520,11 @@ bool LocalStore::contains(const QString &key) const
 
 QStringList LocalStore::keys() const
 {
+    QStringList result;
+    if (!d->schemaReady())
+        return result;
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("SELECT key FROM items ORDER BY key"));
-    QStringList result;
     if (d->exec(query)) {
         while (query.next())
             result << query.value(0).toString();

@@ -115,11 +115,7 @@ bool DefaultUtils::holds(const QString &key, const StoreValue &value) const
 
 void DefaultUtils::saveLocalItem(const QString &key, const StoreValue &value)
 {
-    if (!m_store || holds(key, value))
-        return;
-    m_store->save(key, value);
-    if (!value.isAbsent())
-        m_held.insert(key, value);
+    saveLocalItems({{key, value}});
 }
 
 void DefaultUtils::saveLocalItems(const QList<std::pair<QString, StoreValue>> &items)
@@ -133,7 +129,10 @@ void DefaultUtils::saveLocalItems(const QList<std::pair<QString, StoreValue>> &i
     }
     if (changed.isEmpty())
         return;
-    m_store->save(changed);
+    if (m_holdingWrites)
+        m_heldWrites.append(changed);
+    else
+        m_store->save(changed);
     for (const auto &[key, value] : changed) {
         if (!value.isAbsent())
             m_held.insert(key, value);
@@ -157,13 +156,34 @@ bool DefaultUtils::checkLocalItem(const QString &key) const
     return !loadLocalItem(key).isAbsent();
 }
 
+void DefaultUtils::holdWrites()
+{
+    m_holdingWrites = true;
+}
+
+void DefaultUtils::commitHeldWrites()
+{
+    m_holdingWrites = false;
+    if (m_store && !m_heldWrites.isEmpty())
+        m_store->save(m_heldWrites);
+    m_heldWrites.clear();
+}
+
 QString DefaultUtils::applyDefaults(const QString &deviceLanguage)
 {
     if (!m_store)
         return {};
-    const QString language = applyStoreDefaults(*m_store, deviceLanguage);
-    m_held.clear(); // the rules wrote to the store directly
-    return language;
+    // The push preferences are written through a handle of their own: the rules read the store
+    // afresh, with the writes held for the commit over it.
+    m_held.clear();
+    for (const auto &[key, value] : std::as_const(m_heldWrites)) {
+        if (!value.isAbsent())
+            m_held.insert(key, value);
+    }
+    const StoreDefaults defaults =
+            storeDefaults([this](const QString &key) { return loadLocalItem(key); }, deviceLanguage);
+    saveLocalItems(defaults.writes);
+    return defaults.language;
 }
 
 int DefaultUtils::stageWidth() const

@@ -34,9 +34,15 @@ public:
     /// Every value is read from it once and then held in memory; writes go through to it, and a
     /// write of the value already held is skipped.
     void openStore(const QString &directory = {});
-    /// Fills the store's defaults (applyStoreDefaults, in one transaction); returns the interface
-    /// language to install.
+    /// Fills the store's defaults (storeDefaults, in one transaction, or with the held writes);
+    /// returns the interface language to install.
     QString applyDefaults(const QString &deviceLanguage);
+    /// Gathers the writes from here to commitHeldWrites() into one transaction, so that a step
+    /// that writes several times syncs the disk once. Reads see the held values at once; other
+    /// handles of the store see them after the commit.
+    void holdWrites();
+    /// Commits the writes held since holdWrites() together (none: nothing) and writes through again.
+    void commitHeldWrites();
     LocalStore *store() const { return m_store.get(); }
     PoCatalogue *translator() const { return m_translator; }
     Localisation *localisation() const { return m_localisation; }
@@ -99,6 +105,8 @@ private:
 
     std::unique_ptr<LocalStore> m_store;
     mutable QHash<QString, StoreValue> m_held; ///< values read or written so far (absent ones too)
+    bool m_holdingWrites = false;
+    QList<std::pair<QString, StoreValue>> m_heldWrites; ///< written, not yet committed
     std::unique_ptr<Analytics> m_analytics;
     QUrl m_dataServerBase;
     QDateTime m_clockStart;

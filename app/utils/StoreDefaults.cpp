@@ -9,10 +9,10 @@ namespace brisquel {
 namespace {
 
 /// The store as the rules see it while they run: its values with the rules' own writes over
-/// them, which are saved together at the end, in one transaction.
+/// them, which are handed on together at the end.
 class PendingDefaults {
 public:
-    explicit PendingDefaults(LocalStore &store) : m_store(store) {}
+    explicit PendingDefaults(const StoreReader &read) : m_read(read) {}
 
     StoreValue load(const QString &key) const
     {
@@ -20,7 +20,7 @@ public:
             if (it->first == key)
                 return it->second;
         }
-        return m_store.load(key);
+        return m_read(key);
     }
     bool contains(const QString &key) const { return !load(key).isAbsent(); }
     /// A value the store already holds is not written again: a start with nothing new commits
@@ -41,22 +41,18 @@ public:
         if (!contains(key))
             save(key, StoreValue::boolean(value));
     }
-    void commit()
-    {
-        if (!m_writes.isEmpty())
-            m_store.save(m_writes);
-    }
+    QList<std::pair<QString, StoreValue>> writes() const { return m_writes; }
 
 private:
-    LocalStore &m_store;
+    const StoreReader &m_read;
     QList<std::pair<QString, StoreValue>> m_writes;
 };
 
 } // namespace
 
-QString applyStoreDefaults(LocalStore &target, const QString &deviceLanguage)
+StoreDefaults storeDefaults(const StoreReader &read, const QString &deviceLanguage)
 {
-    PendingDefaults store(target);
+    PendingDefaults store(read);
     // One missing member resets the whole unit group, so units and zone never disagree.
     const bool unitsComplete = !store.load(QStringLiteral("degreeUnit")).isMissing()
             && !store.load(QStringLiteral("speedUnit")).isMissing()
@@ -94,9 +90,16 @@ QString applyStoreDefaults(LocalStore &target, const QString &deviceLanguage)
         store.save(QStringLiteral("fancyNewsLang"), StoreValue::text(region->fancyLanguage));
     }
 
-    const QString language = store.load(QStringLiteral("interfaceLanguage")).toText();
-    store.commit();
-    return language;
+    return {store.load(QStringLiteral("interfaceLanguage")).toText(), store.writes()};
+}
+
+QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
+{
+    const StoreDefaults defaults =
+            storeDefaults([&store](const QString &key) { return store.load(key); }, deviceLanguage);
+    if (!defaults.writes.isEmpty())
+        store.save(defaults.writes);
+    return defaults.language;
 }
 
 } // namespace brisquel

@@ -11,12 +11,26 @@
 
 using namespace brisquel;
 
+namespace {
+
+/// A root on a store of its own, in a folder that goes with it.
+struct RootOnStore {
+    QTemporaryDir dir;
+    Stage stage{DeviceFacts{}};
+    NativeDialogs dialogs;
+    DefaultUtils root{&stage, &dialogs};
+    RootOnStore() { root.openStore(dir.path()); }
+};
+
+} // namespace
+
 class DefaultUtilsTest : public QObject {
     Q_OBJECT
 private slots:
     void trackTimeOffsetOrder_data();
     void trackTimeOffsetOrder();
     void heldValuesWriteThrough();
+    void heldWritesCommitTogether();
 };
 
 void DefaultUtilsTest::trackTimeOffsetOrder_data()
@@ -66,11 +80,9 @@ void DefaultUtilsTest::trackTimeOffsetOrder()
 
 void DefaultUtilsTest::heldValuesWriteThrough()
 {
-    Stage stage(DeviceFacts{});
-    NativeDialogs dialogs;
-    DefaultUtils root(&stage, &dialogs);
-    QTemporaryDir dir;
-    root.openStore(dir.path());
+    RootOnStore fixture;
+    DefaultUtils &root = fixture.root;
+    QTemporaryDir &dir = fixture.dir;
     const QString key = QStringLiteral("timeZone");
     QVERIFY(!root.checkLocalItem(key));
 
@@ -89,6 +101,42 @@ void DefaultUtilsTest::heldValuesWriteThrough()
     other.save(key, StoreValue::text(QStringLiteral("m")));
     root.openStore(dir.path());
     QCOMPARE(root.loadLocalItem(key).toText(), QStringLiteral("m"));
+}
+
+void DefaultUtilsTest::heldWritesCommitTogether()
+{
+    RootOnStore fixture;
+    DefaultUtils &root = fixture.root;
+    QTemporaryDir &dir = fixture.dir;
+    LocalStore other(dir.path(), QStringLiteral("Brisquel"));
+    const QString stamp = QStringLiteral("raceDataCacheTime");
+    QVERIFY(root.loadLocalItem(QStringLiteral("GPRemind")).isAbsent());
+    // The push preferences' handle answers meanwhile: the defaults must not undo its choice.
+    other.save(QStringLiteral("GPRemind"), StoreValue::boolean(false));
+    const int commits = LocalStore::commitCount();
+
+    root.holdWrites();
+    root.saveLocalItems({{stamp, StoreValue::number(5)}, {QStringLiteral("raceDataCache"), StoreValue::xml(QStringLiteral("<season/>"))}});
+    QCOMPARE(root.applyDefaults(QStringLiteral("nl")), QStringLiteral("nl"));
+    root.saveLocalItem(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("1")));
+    // Held: the root reads its own writes, the file has none of them yet.
+    QCOMPARE(root.loadLocalItem(stamp).toNumber(), 5.0);
+    QCOMPARE(root.loadLocalItem(QStringLiteral("degreeUnit")).toText(), QStringLiteral("c"));
+    QVERIFY(other.load(stamp).isAbsent());
+    QCOMPARE(LocalStore::commitCount(), commits);
+
+    root.commitHeldWrites();
+    QCOMPARE(LocalStore::commitCount(), commits + 1);
+    QCOMPARE(other.load(stamp).toNumber(), 5.0);
+    QCOMPARE(other.load(QStringLiteral("interfaceLanguage")).toText(), QStringLiteral("nl"));
+    QCOMPARE(other.load(QStringLiteral("pageviews")).toText(), QStringLiteral("1")); // the later write wins
+    QCOMPARE(other.load(QStringLiteral("GPRemind")).truth(), false);
+
+    // Writing through again.
+    root.saveLocalItem(stamp, StoreValue::number(6));
+    QCOMPARE(other.load(stamp).toNumber(), 6.0);
+    root.commitHeldWrites(); // nothing held: no commit
+    QCOMPARE(LocalStore::commitCount(), commits + 2);
 }
 
 QTEST_MAIN(DefaultUtilsTest)

@@ -35,8 +35,11 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(GcmIcons::install(dir.path()), QStringList());
-        for (const QString &name : GcmIcons::notificationIconNames() + GcmIcons::countIconNames())
-            QCOMPARE(QImage(dir.filePath(name)).size(), QSize(64, 64));
+        for (const QString &name : GcmIcons::notificationIconNames() + GcmIcons::countIconNames()) {
+            // Every pixel as drawn, its opacity too.
+            const QImage installed = QImage(dir.filePath(name)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(installed, GcmIcons::draw(name).convertToFormat(QImage::Format_ARGB32));
+        }
     }
 
     void damagedSetIsDrawnAgain_data()
@@ -49,6 +52,11 @@ private slots:
         QTest::newRow("an icon emptied") << Damage([](const QTemporaryDir &d) { overwrite(iconPath(d), {}); }) << true;
         QTest::newRow("an icon garbled") << Damage([](const QTemporaryDir &d) { overwrite(iconPath(d), "not a picture"); })
                                          << true;
+        QTest::newRow("an icon of another size") << Damage([](const QTemporaryDir &d) {
+            QImage small(32, 32, QImage::Format_ARGB32);
+            small.fill(Qt::transparent);
+            QVERIFY(small.save(iconPath(d), "PNG"));
+        }) << true;
         QTest::newRow("another version's set")
                 << Damage([](const QTemporaryDir &d) { overwrite(d.filePath(QStringLiteral("gcm/revision")), "0"); }) << true;
     }

@@ -59,6 +59,7 @@ private slots:
     void keysAreSorted();
     void keysAreNeverSql();
     void emptyFileBecomesStore();
+    void untouchedNewStoreReadsEmpty();
     void invalidFileIsSetAside_data();
     void invalidFileIsSetAside();
     void damageFoundLaterIsSetAside();
@@ -186,6 +187,23 @@ void LocalStoreTest::emptyFileBecomesStore()
     }
     LocalStore reopened(dir(), QStringLiteral("Brisquel"));
     QCOMPARE(reopened.load(QStringLiteral("pageviews")).toText(), QStringLiteral("0"));
+    QCOMPARE(QDir(dir()).entryList({QStringLiteral("*.invalid-*")}).size(), 0);
+}
+
+void LocalStoreTest::untouchedNewStoreReadsEmpty()
+{
+    // A new store gets its table with its first write; until then it reads as empty, quietly,
+    // and a run killed before that write leaves a file the next start takes as new.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    {
+        LocalStore store(dir(), QStringLiteral("Brisquel"));
+        QVERIFY(store.load(QStringLiteral("pageviews")).isAbsent());
+        QVERIFY(!store.contains(QStringLiteral("pageviews")));
+        QVERIFY(store.keys().isEmpty());
+    }
+    LocalStore reopened(dir(), QStringLiteral("Brisquel"));
+    reopened.save(QStringLiteral("pageviews"), StoreValue::text(QStringLiteral("0")));
+    QCOMPARE(LocalStore(dir(), QStringLiteral("Brisquel")).keys(), QStringList{QStringLiteral("pageviews")});
     QCOMPARE(QDir(dir()).entryList({QStringLiteral("*.invalid-*")}).size(), 0);
 }
 
