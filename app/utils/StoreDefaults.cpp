@@ -93,13 +93,4 @@ StoreDefaults storeDefaults(const StoreReader &read, const QString &deviceLangua
     return {store.load(QStringLiteral("interfaceLanguage")).toText(), store.writes()};
 }
 
-QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
-{
-    const StoreDefaults defaults =
-            storeDefaults([&store](const QString &key) { return store.load(key); }, deviceLanguage);
-    if (!defaults.writes.isEmpty())
-        store.save(defaults.writes);
-    return defaults.language;
-}
-
 } // namespace brisquel

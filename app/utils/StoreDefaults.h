@@ -26,8 +26,4 @@ struct StoreDefaults {
 /// and a chosen news region read back through the region table.
 StoreDefaults storeDefaults(const StoreReader &read, const QString &deviceLanguage);
 
-/// The default rules on the store, their writes saved together in one transaction. Returns the
-/// interface language to install.
-QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage);
-
 } // namespace brisquel

@@ -10,6 +10,21 @@ using namespace brisquel;
 using Entries = QList<QPair<QString, StoreValue>>;
 Q_DECLARE_METATYPE(Entries)
 
+namespace {
+
+/// The rules on a real store, their writes saved together as start-up saves them. Returns the
+/// interface language to install.
+QString applyStoreDefaults(LocalStore &store, const QString &deviceLanguage)
+{
+    const StoreDefaults defaults =
+            storeDefaults([&store](const QString &key) { return store.load(key); }, deviceLanguage);
+    if (!defaults.writes.isEmpty())
+        store.save(defaults.writes);
+    return defaults.language;
+}
+
+} // namespace
+
 class StoreDefaultsTest : public QObject {
     Q_OBJECT
 private slots:
