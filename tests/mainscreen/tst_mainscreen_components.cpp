@@ -117,7 +117,7 @@ private slots:
     void headerBar();
     void headerButtons();
     void calendarTilesAndFlags();
-    void calendarDropsLateFlags();
+    void calendarLeftBeforeItsFlagsPlacesThemOnReturn();
     void calendarInTheMainViewport_data();
     void calendarInTheMainViewport();
     void homePanel_data();
@@ -515,7 +515,6 @@ void MainScreenComponents::calendarTilesAndFlags()
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
     QCOMPARE(calendar.objectName(), QStringLiteral("_calendarPanel"));
     QCOMPARE(calendar.upComing(), 1);
-    calendar.setShown(true);
     f.scene()->addItem(&calendar);
     QCOMPARE(calendar.tileCount(), 3);
     calendar.build(); // built once
@@ -611,21 +610,31 @@ void MainScreenComponents::calendarInTheMainViewport()
     viewport->clear();
 }
 
-void MainScreenComponents::calendarDropsLateFlags()
+void MainScreenComponents::calendarLeftBeforeItsFlagsPlacesThemOnReturn()
 {
     SceneFixture f;
     QVERIFY(f.startServer());
     const RaceData data = RaceData::parse(f.fetch(QStringLiteral("MotoGP/raceData_2015.xml")));
     QVERIFY(data.weekendCount() > 10);
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
-    f.scene()->addItem(&calendar); // built while another panel is shown
+    const auto flagsPlaced = [&calendar] {
+        int placed = 0;
+        for (int i = 0; i < calendar.tileCount(); ++i) {
+            const QList<QGraphicsItem *> children = calendar.tile(i)->childItems();
+            placed += std::any_of(children.cbegin(), children.cend(), [](QGraphicsItem *child) {
+                return qgraphicsitem_cast<QGraphicsPixmapItem *>(child) != nullptr;
+            });
+        }
+        return placed;
+    };
+    f.scene()->addItem(&calendar);
+    calendar.leave(); // another panel chosen before the flags came: none lands meanwhile
     QSignalSpy done(calendar.flagQueue(), &DownloadQueue::completed);
+    QTest::qWait(500);
+    QCOMPARE(flagsPlaced(), 0);
+    calendar.enter(); // back: the flags come after all
     QVERIFY(done.wait(10000));
-    calendar.setShown(true);
-    for (int i = 0; i < calendar.tileCount(); ++i) {
-        for (QGraphicsItem *child : calendar.tile(i)->childItems())
-            QVERIFY(!qgraphicsitem_cast<QGraphicsPixmapItem *>(child));
-    }
+    QCOMPARE(flagsPlaced(), calendar.tileCount());
     f.scene()->removeItem(&calendar);
 }
 
@@ -777,7 +786,6 @@ void MainScreenComponents::homeScreenRender()
 
     viewport->clear();
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
-    calendar.setShown(true);
     menu->hideSlideMenu();
     viewport->toggleViewportSize(QStringLiteral("big"), true, false);
     viewport->place(&calendar, 0);
