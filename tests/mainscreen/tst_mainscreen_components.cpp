@@ -104,6 +104,7 @@ private slots:
     void scrollTapStaysTap();
     void scrollDragClampsAndSignals();
     void nestedViewportsShareAxes();
+    void kineticFlickRunsOn_data();
     void kineticFlickRunsOn();
     void tweens();
     void mainViewportSizes_data();
@@ -196,19 +197,42 @@ void MainScreenComponents::nestedViewportsShareAxes()
     QCOMPARE(inner->scrollPosition(), 100.0);
 }
 
+void MainScreenComponents::kineticFlickRunsOn_data()
+{
+    QTest::addColumn<int>("stillMs");
+    QTest::addColumn<bool>("runsOn");
+    QTest::newRow("let go moving") << 0 << true;
+    // Held still before letting go, the finger ends the scroll where it rests.
+    QTest::newRow("let go after holding still") << 200 << false;
+}
+
 void MainScreenComponents::kineticFlickRunsOn()
 {
+    QFETCH(int, stillMs);
+    QFETCH(bool, runsOn);
     SceneFixture f;
     auto *viewport = new ScrollViewport(ScrollViewport::Direction::Vertical, QSizeF(480, 300));
     f.scene()->addItem(viewport);
     viewport->setContent(block(QSizeF(480, 3000)));
     QSignalSpy ended(viewport, &ScrollViewport::scrollEnded);
-    f.drag(QPointF(200, 280), QPointF(200, 80), 10, 5);
+    f.press(QPointF(200, 280));
+    for (int i = 1; i <= 10; ++i) {
+        QTest::qWait(5);
+        f.move(QPointF(200, 280 - 20 * i));
+    }
+    if (stillMs > 0) {
+        QTest::qWait(stillMs);
+        f.move(QPointF(200, 80)); // a move event that does not move
+    }
+    f.release(QPointF(200, 80));
     const qreal atRelease = viewport->scrollPosition();
     QCOMPARE(atRelease, 200.0);
-    QVERIFY(viewport->isScrolling());
+    QCOMPARE(viewport->isScrolling(), runsOn);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 3000);
-    QVERIFY(viewport->scrollPosition() > atRelease + 50);
+    if (runsOn)
+        QVERIFY(viewport->scrollPosition() > atRelease + 50);
+    else
+        QCOMPARE(viewport->scrollPosition(), atRelease);
     QVERIFY(viewport->scrollPosition() <= viewport->maxScroll());
 }
 
