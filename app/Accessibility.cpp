@@ -537,19 +537,19 @@ void Accessibility::activate(const AccessibleNode &node)
     const AccessibleNode *now = find(item, row);
     if (!now)
         return;
-    const QPointF at = now->tapPoint;
+    // Touch-down and touch-up queued together: nothing runs between them, not even the frame
+    // the press redraws, which on a busy device can take longer than a tap may last.
     Stage *stage = m_root.stage();
-    stage->injectTouch(QEvent::MouseButtonPress, at);
+    stage->injectTouch(QEvent::MouseButtonPress, now->tapPoint);
+    stage->injectTouch(QEvent::MouseButtonRelease, now->tapPoint);
     // The press hides the focus; a tap from the keyboard keeps it where it was.
-    const bool hadFocus = m_hasFocus;
-    QTimer::singleShot(0, this, [this, stage, at, hadFocus] {
-        stage->injectTouch(QEvent::MouseButtonRelease, at);
-        if (hadFocus) {
+    if (m_hasFocus) {
+        QTimer::singleShot(0, this, [this] {
             m_hasFocus = true;
             m_dirty = true;
-            QTimer::singleShot(0, this, &Accessibility::placeFrame);
-        }
-    });
+            placeFrame();
+        });
+    }
 }
 
 } // namespace brisquel

@@ -75,7 +75,6 @@ void main::calendarHandler()
         });
     }
     m_viaCalendarPanel = true;
-    m_calendarPanel->setShown(true);
     m_mainViewport->place(m_calendarPanel, 0);
     m_mainViewport->toggleViewportSize(QStringLiteral("big"), true, true, false);
     // The next race's tile at the top.
@@ -106,8 +105,6 @@ void main::newsLangHandler(const QPointF &touchUp)
 void main::killCalendarPanel()
 {
     m_viaCalendarPanel = false;
-    if (m_calendarPanel)
-        m_calendarPanel->setShown(false);
 }
 
 /// The panels built anew at each opening: the one before goes once the event that replaced it

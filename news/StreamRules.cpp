@@ -191,6 +191,13 @@ QString biggerPicture(const QString &profileImg)
     return QString(profileImg).replace(QLatin1String("normal"), QLatin1String("bigger"));
 }
 
+bool newMessagesBarShown(bool shownBefore, double scrolledPercent, bool addedAtTop)
+{
+    if (scrolledPercent < kStreamAtTopPercent)
+        return false;
+    return shownBefore || addedAtTop;
+}
+
 QString conversationAddress(const QString &dataServerBase, const QString &tweetId)
 {
     QString base = dataServerBase;

@@ -59,6 +59,13 @@ QString sharedMessageText(const QString &text);
 /// The sender's picture as loaded: every "normal" of the address replaced by "bigger".
 QString biggerPicture(const QString &profileImg);
 
+/// Scrolled less than this (percent of the scrollable range), the reader is at the top of the list.
+inline constexpr double kStreamAtTopPercent = 2;
+/// Whether the "New messages" bar shows after a change: messages added at the top while the
+/// reader is scrolled away from it bring it, the top reached again takes it away, anything else
+/// leaves it as it was.
+bool newMessagesBarShown(bool shownBefore, double scrolledPercent, bool addedAtTop);
+
 /// The conversation page of a message on the data server.
 QString conversationAddress(const QString &dataServerBase, const QString &tweetId);
 

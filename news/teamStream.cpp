@@ -46,15 +46,17 @@ constexpr std::array<teamStream::Option, 4> kOptions{teamStream::Option::Picture
                                                      teamStream::Option::Conversation,
                                                      teamStream::Option::Share};
 
-/// Message markup shown as it is, but never a reason to read a file: images and other
-/// resources the markup names are not loaded.
-class InertDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
+/// A message's text: its markup with the links in the accent colour, wrapped at the text column.
+TextStyle messageTextStyle()
+{
+    TextStyle style;
+    style.font = Fonts::light(13);
+    style.color = QColor(0xdddddd);
+    style.wrapWidthPx = kTextWidthPx;
+    style.breakAnywhere = true;
+    style.markup = true;
+    return style;
+}
 
 /// The option glyphs, flat white lines in a 24 x 24 grid scaled into `box`.
 void drawOptionIcon(QPainter *painter, teamStream::Option option, const QRectF &box, const QColor &colour)
@@ -171,17 +173,7 @@ public:
         user->setPos(kTextX, 4);
         m_time = createTextItem(QString(), Fonts::light(11), QColor(0x999999), this);
         m_time->setObjectName(QStringLiteral("time_txt"));
-        m_text = new QGraphicsTextItem(this);
-        // Set up whole before the item shows it, so that the text is laid out once.
-        auto *document = new InertDocument(m_text);
-        document->setDocumentMargin(0);
-        document->setDefaultFont(Fonts::light(13));
-        document->setDefaultStyleSheet(QStringLiteral("a { color: #33b5e5; }"));
-        document->setTextWidth(kTextWidthPx);
-        breakLongWords(document);
-        document->setHtml(linkedText(boundedItemText(rowText(m.text))));
-        m_text->setDocument(document);
-        m_text->setDefaultTextColor(QColor(0xdddddd));
+        m_text = messageTextStyle().create(linkedText(boundedItemText(rowText(m.text))), this);
         m_text->setObjectName(QStringLiteral("text_txt"));
         m_text->setPos(kTextX, 25);
         for (int i = 0; i < 3; ++i) {
@@ -481,8 +473,7 @@ void teamStream::add(qint64 id, StreamWindow::End end)
     row->setY(end == StreamWindow::End::Top ? -kRowPitchPx : m_window.rows().size() * kRowPitchPx);
     if (!m.profileImg.isEmpty())
         loadPicture(id, biggerPicture(m.profileImg));
-    if (end == StreamWindow::End::Top && m_previousPercent >= kAtTopPercent)
-        showNewMessagesBar(true); // they came in above what the reader is looking at
+    updateNewMessagesBar(end == StreamWindow::End::Top);
     if (change.removed) {
         if (m_optionsOpen == change.removed)
             m_optionsOpen.reset();
@@ -565,8 +556,7 @@ void teamStream::scrolling(double percent)
 {
     const double previous = m_previousPercent;
     m_previousPercent = percent;
-    if (percent < kAtTopPercent)
-        showNewMessagesBar(false);
+    updateNewMessagesBar(false);
     // While an answer's rows go in, each of them moves the content: the reader has not scrolled.
     if (m_window.rows().size() < StreamWindow::kMaxRows || !live() || m_applying)
         return;
@@ -585,7 +575,7 @@ void teamStream::scrolling(double percent)
     }
     if (percent < 20 && !timerRunning() && m_autoScroll) {
         refresh();
-    } else if (percent < kAtTopPercent && !timerRunning()) {
+    } else if (percent < kStreamAtTopPercent && !timerRunning()) {
         const std::optional<qint64> newest = m_window.newestRow();
         if (newest && !m_window.isCached(*newest + 1)) {
             m_autoScroll = true;
@@ -660,6 +650,12 @@ void teamStream::showNewMessagesBar(bool shown)
 {
     if (m_newMessages)
         m_newMessages->setVisible(shown && live());
+}
+
+void teamStream::updateNewMessagesBar(bool addedAtTop)
+{
+    if (m_newMessages)
+        showNewMessagesBar(newMessagesBarShown(m_newMessages->isVisible(), m_previousPercent, addedAtTop));
 }
 
 void teamStream::linkTapped(const QUrl &address)

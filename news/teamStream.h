@@ -41,8 +41,6 @@ public:
     /// distance from the top of the screen.
     static constexpr qreal kIndicatorSizePx = 40;
     static constexpr qreal kIndicatorTopPx = 65;
-    /// Scrolled less than this (percent of the range), the reader is at the top of the list.
-    static constexpr double kAtTopPercent = 2;
 
     enum class Option { Picture, Link, Conversation, Share, None };
 
@@ -114,6 +112,8 @@ private:
     void refreshTimeTexts();
     void showIndicator(bool shown);
     void showNewMessagesBar(bool shown);
+    /// The bar after a scroll, or after messages were added (at the top or not).
+    void updateNewMessagesBar(bool addedAtTop);
     void fadeOptions(qint64 id, bool open);
     void loadPicture(qint64 id, const QString &address);
     void placePicture(const QString &address);

@@ -269,7 +269,9 @@ bool ScrollViewport::Drag::followMove(ScrollViewport &v, const QPointF &scenePos
     }
     const qint64 nowMs = clock.elapsed();
     const qreal axis = along(v, scenePos);
-    if (nowMs > lastSampleMs) {
+    // Only a move that moves is a sample: a pointer held still, and the release where it rests,
+    // leave the pause before the release to run on.
+    if (nowMs > lastSampleMs && axis != lastAxis) {
         const qreal speed = -(axis - lastAxis) / qreal(nowMs - lastSampleMs);
         velocity = 0.8 * speed + 0.2 * velocity;
         lastSampleMs = nowMs;

@@ -341,6 +341,8 @@ void Automation::pollWait()
     if (m_waitingFor == QLatin1String("idle")) {
         m_idleStreak = isIdle() ? m_idleStreak + 1 : 0;
         done = m_idleStreak >= kIdlePollsNeeded;
+    } else if (const std::optional<bool> state = screenState(m_waitingFor)) {
+        done = *state;
     } else {
         // Each wait consumes one occurrence, so an event that came before the wait still counts.
         const int seen = m_waitingFor == QLatin1String("notification")
@@ -367,6 +369,15 @@ bool Automation::isIdle() const
 {
     return DownloadQueue::activeDownloads() == 0 && Tween::running() == 0
            && !(m_root.browser() && m_root.browser()->isLoading());
+}
+
+std::optional<bool> Automation::screenState(const QString &what) const
+{
+    if (what == QLatin1String("menuOpen"))
+        return m_root.menuOpen();
+    if (what == QLatin1String("settings"))
+        return m_root.settingsScreen() != nullptr;
+    return std::nullopt;
 }
 
 void Automation::tapAt(const QPointF &pos)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTimer;
 
 namespace brisquel {
@@ -48,6 +50,10 @@ private:
     void waitFor(const QString &what, int timeoutMs);
     void pollWait();
     bool isIdle() const;
+    /// Whether the screen is in the state a wait names by the dump's member it watches
+    /// ("menuOpen": the slide menu is open, "settings": the settings screen is shown); none when
+    /// the wait is for an event.
+    std::optional<bool> screenState(const QString &what) const;
     void tapAt(const QPointF &pos);
     void pressKey(const QKeyCombination &key);
     void drag(const QPointF &from, const QPointF &to, int durationMs);

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QUrl>
 
 namespace brisquel {
 
@@ -21,6 +22,15 @@ namespace {
 // digits close without touching.
 constexpr double kNarrowLetterSpacingPx = -1.5;
 constexpr double kPrecipLineSpacingPx = -5;
+
+/// A document that loads none of the resources its text names.
+class InertDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
 
 void setLineSpacing(QTextDocument *doc, double spacingPx)
 {
@@ -90,7 +100,7 @@ QGraphicsSimpleTextItem *createSimpleText(const QString &name, const QString &te
 
 QTextDocument *TextStyle::document(const QString &text, QObject *parent) const
 {
-    auto *doc = new QTextDocument(parent);
+    auto *doc = new InertDocument(parent);
     doc->setDocumentMargin(0);
     doc->setDefaultFont(font);
     if (alignment != Qt::AlignLeft) {
@@ -102,7 +112,12 @@ QTextDocument *TextStyle::document(const QString &text, QObject *parent) const
         breakLongWords(doc);
     if (wrapWidthPx >= 0)
         doc->setTextWidth(wrapWidthPx);
-    doc->setPlainText(text);
+    if (markup) {
+        doc->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(linkColor.name()));
+        doc->setHtml(text);
+    } else {
+        doc->setPlainText(text);
+    }
     if (lineSpacingPx != 0)
         setLineSpacing(doc, lineSpacingPx);
     return doc;

@@ -26,6 +26,12 @@ struct TextStyle {
     double wrapWidthPx = -1;
     /// Whether a word too long for the width may break anywhere.
     bool breakAnywhere = false;
+    /// Whether the text is markup (bold, links, ...) rather than plain text. Markup from outside
+    /// is shown as it is but never read a file for: the images and other resources it names are
+    /// not loaded.
+    bool markup = false;
+    /// The colour of the links in markup.
+    QColor linkColor = kHoloBlue;
 
     /// A new single-line text item with this look, its size fitted to its content.
     QGraphicsTextItem *create(const QString &text, QGraphicsItem *parent = nullptr) const;

@@ -85,7 +85,6 @@ public:
         QElapsedTimer timer;
         timer.start();
         m_panel = new _calendarPanel(m_base.root, data, kNow);
-        m_panel->setShown(true);
         m_base.stage.scene()->addItem(m_panel);
         drawFirstScreen(*m_base.stage.scene());
         m_buildMs = double(timer.nsecsElapsed()) / 1e6;

@@ -126,11 +126,6 @@ _calendarPanel::_calendarPanel(AppRoot &root, const RaceData &appData, const QDa
 
 _calendarPanel::~_calendarPanel() = default;
 
-void _calendarPanel::setShown(bool shown)
-{
-    m_shown = shown;
-}
-
 void _calendarPanel::build()
 {
     if (!m_tiles.isEmpty())
@@ -181,8 +176,6 @@ void _calendarPanel::requestFlags()
 
 void _calendarPanel::placeFlag(const QString &itemName)
 {
-    if (!m_shown)
-        return;
     const int index = itemName.mid(int(qstrlen("flag_"))).toInt();
     QGraphicsObject *tile = m_tiles.value(index);
     const QImage image = m_flags->image(itemName);

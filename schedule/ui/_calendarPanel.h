@@ -28,11 +28,6 @@ public:
 
     /// Race index of the highlighted weekend: the next race, or 0 after the season.
     int upComing() const { return m_upComing; }
-    /// Whether the calendar is the shown panel: a flag arriving meanwhile is placed, a flag
-    /// arriving while it is not shown is dropped for good.
-    void setShown(bool shown);
-    bool isShown() const { return m_shown; }
-
     /// Builds the tiles (once; later calls do nothing).
     void build();
     int tileCount() const { return m_tiles.size(); }
@@ -60,7 +55,6 @@ private:
     RaceData m_data;
     QDateTime m_today;
     int m_upComing;
-    bool m_shown = false;
     QList<QGraphicsObject *> m_tiles;
     DownloadQueue *m_flags = nullptr;
 };

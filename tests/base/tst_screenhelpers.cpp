@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QGraphicsItemGroup>
 #include <QGraphicsTextItem>
+#include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QtTest>
@@ -38,6 +40,7 @@ private slots:
     void loadbarColoursAndPlaces();
     void embeddedRobotoFaces();
     void sharedTextStyles();
+    void markupNamesNoFileToRead();
     void longTextsAreBoundedAndBroken();
 };
 
@@ -255,6 +258,32 @@ void ScreenHelpersTest::sharedTextStyles()
     QVERIFY(narrowed->boundingRect().width() < plain->boundingRect().width());
     delete plain;
     delete narrowed;
+}
+
+void ScreenHelpersTest::markupNamesNoFileToRead()
+{
+    // A picture beside the test that a plain document would read when the markup names it.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const QUrl address = QUrl::fromLocalFile(picture);
+    TextStyle style;
+    style.font = Fonts::light(13);
+    style.markup = true;
+    style.linkColor = QColor(0x123456);
+    QObject owner;
+    const QString markup = QStringLiteral("<b>P1</b> <img src=\"%1\"> <a href=\"http://x/\">x</a>").arg(address.toString());
+    QTextDocument *doc = style.document(markup, &owner);
+    QCOMPARE(doc->toPlainText().left(3), QStringLiteral("P1 "));
+    QVERIFY(!doc->resource(QTextDocument::ImageResource, address).isValid());
+    QTextCursor link(doc);
+    link.setPosition(int(doc->toPlainText().indexOf(QLatin1Char('x'))) + 1);
+    QCOMPARE(link.charFormat().anchorHref(), QStringLiteral("http://x/"));
+    QCOMPARE(link.charFormat().foreground().color(), QColor(0x123456));
+
+    // Plain text stays plain: the tags are letters.
+    style.markup = false;
+    QCOMPARE(style.document(QStringLiteral("<b>P1</b>"), &owner)->toPlainText(), QStringLiteral("<b>P1</b>"));
 }
 
 void ScreenHelpersTest::longTextsAreBoundedAndBroken()

@@ -217,17 +217,14 @@ void AccessibilityTest::keyboardWalksThroughMenuAndCalendar()
 
 void AccessibilityTest::keyboardChangesSettings()
 {
-    // Sanitized, the keys that walk to the menu's "Settings" can come while the slide menu is
-    // still coming in, and the walk then opens no settings screen; it runs in the plain build.
-    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
-        QSKIP("the walk outruns the slide menu under the sanitizers' slowdown");
     DataServer server(pinnedServerArgs(kBeforeAustin));
     QTemporaryDir store;
     // Shift+Tab from nothing goes to the last entry ("Exit"), once more to "Settings".
-    const AppRun run = runApp(firstStart({"key F10", "wait idle", "key Shift+Tab", "key Backtab", "key Return",
-                                          "wait idle", "dump-accessible DUMP", "key Tab", "key Tab", "key Tab",
-                                          "key Space", "wait idle", "dump DUMP", "dump-accessible DUMP", "key PgDown",
-                                          "sleep 100", "key Down", "dump-accessible DUMP", "key Escape",
+    const AppRun run = runApp(firstStart({"key F10", "wait menuOpen", "wait idle", "key Shift+Tab", "key Backtab",
+                                          "key Return", "wait settings", "wait idle", "dump-accessible DUMP",
+                                          "key Tab", "key Tab", "key Tab", "key Space", "wait idle", "dump DUMP",
+                                          "dump-accessible DUMP", "key PgDown", "wait idle", "key Down",
+                                          "dump-accessible DUMP", "key Escape",
                                           "wait finishedLoading 60000", "wait idle 60000", "dump DUMP"}),
                               appArgs(server, store.path()), 150000); // two starts' worth on a slow machine
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));

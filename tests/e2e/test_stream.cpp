@@ -163,11 +163,6 @@ private slots:
 
 void StreamTest::newMessagesArriveWhileOpen()
 {
-    // The run keeps an appointment with a message of the stand-in's real clock, which a full
-    // sanitized run makes the app too slow to keep; the bar's rules run sanitized in
-    // test_team_stream.
-    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
-        QSKIP("a real-time appointment the sanitizers' slowdown misses");
     // A moment 45 s before a message that follows a quiet spell: the first answer ends before
     // it even on a start slowed by a busy machine, and a refresh of the next 62 s finds it. The
     // reader has scrolled down a little, and held still before letting go so that no flick carries

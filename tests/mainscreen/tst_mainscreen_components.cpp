@@ -104,6 +104,7 @@ private slots:
     void scrollTapStaysTap();
     void scrollDragClampsAndSignals();
     void nestedViewportsShareAxes();
+    void kineticFlickRunsOn_data();
     void kineticFlickRunsOn();
     void tweens();
     void mainViewportSizes_data();
@@ -117,7 +118,7 @@ private slots:
     void headerBar();
     void headerButtons();
     void calendarTilesAndFlags();
-    void calendarDropsLateFlags();
+    void calendarLeftBeforeItsFlagsPlacesThemOnReturn();
     void calendarInTheMainViewport_data();
     void calendarInTheMainViewport();
     void homePanel_data();
@@ -196,19 +197,42 @@ void MainScreenComponents::nestedViewportsShareAxes()
     QCOMPARE(inner->scrollPosition(), 100.0);
 }
 
+void MainScreenComponents::kineticFlickRunsOn_data()
+{
+    QTest::addColumn<int>("stillMs");
+    QTest::addColumn<bool>("runsOn");
+    QTest::newRow("let go moving") << 0 << true;
+    // Held still before letting go, the finger ends the scroll where it rests.
+    QTest::newRow("let go after holding still") << 200 << false;
+}
+
 void MainScreenComponents::kineticFlickRunsOn()
 {
+    QFETCH(int, stillMs);
+    QFETCH(bool, runsOn);
     SceneFixture f;
     auto *viewport = new ScrollViewport(ScrollViewport::Direction::Vertical, QSizeF(480, 300));
     f.scene()->addItem(viewport);
     viewport->setContent(block(QSizeF(480, 3000)));
     QSignalSpy ended(viewport, &ScrollViewport::scrollEnded);
-    f.drag(QPointF(200, 280), QPointF(200, 80), 10, 5);
+    f.press(QPointF(200, 280));
+    for (int i = 1; i <= 10; ++i) {
+        QTest::qWait(5);
+        f.move(QPointF(200, 280 - 20 * i));
+    }
+    if (stillMs > 0) {
+        QTest::qWait(stillMs);
+        f.move(QPointF(200, 80)); // a move event that does not move
+    }
+    f.release(QPointF(200, 80));
     const qreal atRelease = viewport->scrollPosition();
     QCOMPARE(atRelease, 200.0);
-    QVERIFY(viewport->isScrolling());
+    QCOMPARE(viewport->isScrolling(), runsOn);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 3000);
-    QVERIFY(viewport->scrollPosition() > atRelease + 50);
+    if (runsOn)
+        QVERIFY(viewport->scrollPosition() > atRelease + 50);
+    else
+        QCOMPARE(viewport->scrollPosition(), atRelease);
     QVERIFY(viewport->scrollPosition() <= viewport->maxScroll());
 }
 
@@ -515,7 +539,6 @@ void MainScreenComponents::calendarTilesAndFlags()
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
     QCOMPARE(calendar.objectName(), QStringLiteral("_calendarPanel"));
     QCOMPARE(calendar.upComing(), 1);
-    calendar.setShown(true);
     f.scene()->addItem(&calendar);
     QCOMPARE(calendar.tileCount(), 3);
     calendar.build(); // built once
@@ -611,21 +634,31 @@ void MainScreenComponents::calendarInTheMainViewport()
     viewport->clear();
 }
 
-void MainScreenComponents::calendarDropsLateFlags()
+void MainScreenComponents::calendarLeftBeforeItsFlagsPlacesThemOnReturn()
 {
     SceneFixture f;
     QVERIFY(f.startServer());
     const RaceData data = RaceData::parse(f.fetch(QStringLiteral("MotoGP/raceData_2015.xml")));
     QVERIFY(data.weekendCount() > 10);
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
-    f.scene()->addItem(&calendar); // built while another panel is shown
+    const auto flagsPlaced = [&calendar] {
+        int placed = 0;
+        for (int i = 0; i < calendar.tileCount(); ++i) {
+            const QList<QGraphicsItem *> children = calendar.tile(i)->childItems();
+            placed += std::any_of(children.cbegin(), children.cend(), [](QGraphicsItem *child) {
+                return qgraphicsitem_cast<QGraphicsPixmapItem *>(child) != nullptr;
+            });
+        }
+        return placed;
+    };
+    f.scene()->addItem(&calendar);
+    calendar.leave(); // another panel chosen before the flags came: none lands meanwhile
     QSignalSpy done(calendar.flagQueue(), &DownloadQueue::completed);
+    QTest::qWait(500);
+    QCOMPARE(flagsPlaced(), 0);
+    calendar.enter(); // back: the flags come after all
     QVERIFY(done.wait(10000));
-    calendar.setShown(true);
-    for (int i = 0; i < calendar.tileCount(); ++i) {
-        for (QGraphicsItem *child : calendar.tile(i)->childItems())
-            QVERIFY(!qgraphicsitem_cast<QGraphicsPixmapItem *>(child));
-    }
+    QCOMPARE(flagsPlaced(), calendar.tileCount());
     f.scene()->removeItem(&calendar);
 }
 
@@ -777,7 +810,6 @@ void MainScreenComponents::homeScreenRender()
 
     viewport->clear();
     _calendarPanel calendar(f.root, data, brisquel::testing::testNow());
-    calendar.setShown(true);
     menu->hideSlideMenu();
     viewport->toggleViewportSize(QStringLiteral("big"), true, false);
     viewport->place(&calendar, 0);

@@ -1,5 +1,5 @@
-// The team stream's rules without a screen: answers, time-ago texts, the text forms and the
-// 20-row window over the cache.
+// The team stream's rules without a screen: answers, time-ago texts, the text forms, the
+// "New messages" bar and the 20-row window over the cache.
 #include "news/StreamRules.h"
 #include "news/StreamWindow.h"
 
@@ -155,6 +155,32 @@ private slots:
         QVERIFY(!numeric.hasPicture() && !numeric.hasLink() && !numeric.conversation); // missing keys, number 0
         QCOMPARE(numeric.tweetId, QStringLiteral("560000000000001234"));
         QCOMPARE(messages->at(3).sentAt, QDateTime(QDate(2015, 4, 11), QTime(10, 0), Qt::UTC));
+    }
+
+    void newMessagesBar_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("addedAtTop");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("new ones above a reader scrolled down") << false << 40.0 << true << true;
+        QTest::newRow("new ones at the top come into sight") << false << 0.0 << true << false;
+        QTest::newRow("just short of the top counts as the top") << false << 1.9 << true << false;
+        QTest::newRow("just away from the top") << false << 2.0 << true << true;
+        QTest::newRow("scrolling on keeps it") << true << 60.0 << false << true;
+        QTest::newRow("scrolling without news brings none") << false << 60.0 << false << false;
+        QTest::newRow("older ones at the bottom bring none") << false << 90.0 << false << false;
+        QTest::newRow("back at the top takes it away") << true << 0.5 << false << false;
+        QTest::newRow("more news while it shows") << true << 30.0 << true << true;
+    }
+
+    void newMessagesBar()
+    {
+        QFETCH(bool, shownBefore);
+        QFETCH(double, percent);
+        QFETCH(bool, addedAtTop);
+        QFETCH(bool, shown);
+        QCOMPARE(newMessagesBarShown(shownBefore, percent, addedAtTop), shown);
     }
 
     void windowKeepsTheNewest20()
