@@ -68,13 +68,13 @@ QStringList fallbacks(FcConfig *config, const QByteArray &name)
 class FontConfigurationTest : public QObject {
     Q_OBJECT
 
-    Config m_system;
+    FcConfig *m_system = nullptr; // fontconfig's own current one, as any program loads it
     Config m_app;
 
 private slots:
     void initTestCase()
     {
-        m_system.reset(FcInitLoadConfigAndFonts());
+        m_system = FcConfigGetCurrent();
         m_app.reset(createAppFontConfiguration());
         QVERIFY(m_system);
         QVERIFY(m_app);
@@ -99,14 +99,14 @@ private slots:
     void facesRenderAsUnderTheSystemConfiguration()
     {
         QFETCH(QByteArray, pattern);
-        const QByteArray expected = rendering(m_system.get(), pattern);
+        const QByteArray expected = rendering(m_system, pattern);
         QVERIFY2(expected.contains(".ttf"), expected.constData());
         QCOMPARE(rendering(m_app.get(), pattern), expected);
     }
 
     void charactersRobotoLacksFallBackAsBefore()
     {
-        const QStringList expected = fallbacks(m_system.get(), "Roboto:pixelsize=16");
+        const QStringList expected = fallbacks(m_system, "Roboto:pixelsize=16");
         QVERIFY(expected.size() > 1);
         QCOMPARE(fallbacks(m_app.get(), "Roboto:pixelsize=16"), expected);
     }
@@ -114,9 +114,8 @@ private slots:
     void aUsersOwnConfigurationIsLeftAlone()
     {
         qputenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf");
-        FcConfig *before = FcConfigGetCurrent();
         QVERIFY(!useAppFontConfiguration());
-        QCOMPARE(FcConfigGetCurrent(), before);
+        QCOMPARE(FcConfigGetCurrent(), m_system);
         qunsetenv("FONTCONFIG_FILE");
     }
 };
