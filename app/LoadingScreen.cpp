@@ -27,9 +27,11 @@ LoadingScreen::LoadingScreen(int stageWidth, int stageHeight, QGraphicsItem *par
     setObjectName(QStringLiteral("loading_mc"));
     setAcceptedMouseButtons(Qt::AllButtons); // nothing beneath reacts while it covers the screen
 
-    auto *title = new QGraphicsTextItem(QStringLiteral("Brisquel"), this);
+    // The face before the text: a text set first would be laid out in the system's default font.
+    auto *title = new QGraphicsTextItem(this);
     title->setObjectName(QStringLiteral("loadingTitle_txt"));
     title->setFont(Fonts::thin(52));
+    title->setPlainText(QStringLiteral("Brisquel"));
     title->setDefaultTextColor(Qt::white);
     title->setPos((stageWidth - title->boundingRect().width()) / 2, stageHeight * 0.36);
 

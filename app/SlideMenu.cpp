@@ -65,10 +65,7 @@ public:
         setObjectName(QStringLiteral("button%1").arg(entry.number));
         markTouchControl(this);
         // A text item of its own, so that the title is a text of the screen like any other.
-        m_title = new QGraphicsSimpleTextItem(title, this);
-        setItemName(m_title, QStringLiteral("title_txt"));
-        m_title->setFont(Fonts::light(19));
-        m_title->setBrush(QColor(0xeeeeee));
+        m_title = createSimpleText(QStringLiteral("title_txt"), title, Fonts::light(19), QColor(0xeeeeee), this);
         m_title->setAcceptedMouseButtons(Qt::NoButton);
         m_title->setPos(64, (kEntryHeightPx - m_title->boundingRect().height()) / 2);
     }

@@ -4,6 +4,7 @@
 #include "app/automation/Automation.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/FontConfiguration.h"
 #include "platform/InstalledFiles.h"
 #include "platform/LocalStore.h"
 #include "platform/Log.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     brisquel::setVerboseLog(settings->verbose);
     brisquel::ensureRuntimeDir();
     brisquel::pinLocalTimeZone();
+    brisquel::useAppFontConfiguration();
 
     // The in-app browser's engine, loaded later, shares the window's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -340,8 +340,9 @@ private:
     {
         const QRectF view = rect();
         const double top = view.top() + index * DialogMetrics::kListRowPx;
-        auto *label = new QGraphicsSimpleTextItem(text, m_content);
-        label->setFont(roboto(18, QFont::Light));
+        auto *label = new QGraphicsSimpleTextItem(m_content);
+        label->setFont(roboto(18, QFont::Light)); // before the text, which is laid out once
+        label->setText(text);
         label->setBrush(Qt::white);
         label->setPos(view.left() + DialogMetrics::kPaddingPx,
                       top + (DialogMetrics::kListRowPx - label->boundingRect().height()) / 2);
@@ -399,8 +400,9 @@ QList<QGraphicsItem *> addButtons(const QRectF &row, const QStringList &labels, 
         const QRectF cell(row.left() + i * width, row.top(), width, row.height());
         auto *button = new TapTarget(cell, [onPress, i] { onPress(i); }, parent);
         buttons.append(button);
-        auto *label = new QGraphicsSimpleTextItem(labels.at(i), button);
+        auto *label = new QGraphicsSimpleTextItem(button);
         label->setFont(roboto(16));
+        label->setText(labels.at(i));
         label->setBrush(Qt::white);
         const QRectF box = label->boundingRect();
         label->setPos(cell.center() - box.center());
@@ -460,8 +462,9 @@ void StageDialogs::present(const DialogRecord &record)
 
     auto *panel = new TapTarget(layout.panel, {}, backdrop); // swallows taps between the controls
     panel->setBrush(kPanelColor);
-    auto *title = new QGraphicsSimpleTextItem(record.title, panel);
+    auto *title = new QGraphicsSimpleTextItem(panel);
     title->setFont(roboto(22));
+    title->setText(record.title);
     title->setBrush(kAccentColor);
     title->setPos(layout.title.left(), layout.title.center().y() - title->boundingRect().height() / 2);
     auto *rule = new QGraphicsRectItem(layout.rule, panel);

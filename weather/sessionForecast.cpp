@@ -16,6 +16,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -304,8 +305,8 @@ void sessionForecast::showNotAvailable(const QString &text, bool tappable)
     m_background = nullptr;
 
     m_notAvailable = new Layer(this, QStringLiteral("sessionForecastNA"), boundingRect());
-    namedText(QStringLiteral("sessionName"), QString(), Fonts::mediumItalic(16), Qt::white,
-              m_notAvailable);
+    // Present but empty, as a plain label: it never shows a line.
+    createSimpleText(QStringLiteral("sessionName"), QString(), Fonts::mediumItalic(16), Qt::white, m_notAvailable);
     m_errorText = namedText(QStringLiteral("error_txt"), text, Fonts::light(14), kLight,
                             m_notAvailable);
     setTextBlock(m_errorText, kWidth - 16, Qt::AlignHCenter);

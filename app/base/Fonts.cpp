@@ -17,11 +17,26 @@ const char *const kFaceFiles[FaceCount] = {
     "Roboto-MediumItalic.ttf", "Roboto-Black.ttf", "Roboto-BlackItalic.ttf",
 };
 
-/// Adds one embedded face to the font database on its first use: loading a face costs, and a
-/// screen uses only a few of them.
+/// The faces' style names as fontconfig gives them for the installed files.
+const char *const kFaceStyles[FaceCount] = {
+    "Thin", "Light", "Light Italic", "Regular", "Medium Italic", "Black", "Black Italic",
+};
+
+/// Whether the system has the face installed: the package's Roboto is the very file embedded,
+/// already in fontconfig's cache, while an embedded copy is read and scanned at every start.
+bool installed(Face face)
+{
+    static const QStringList styles = QFontDatabase::styles(family());
+    return styles.contains(QLatin1String(kFaceStyles[face]));
+}
+
+/// Adds one embedded face to the font database on its first use, unless the system has it:
+/// loading a face costs, and a screen uses only a few of them.
 bool registerFace(Face face)
 {
-    static int registered[FaceCount] = {}; // 0 not yet, 1 loaded, -1 failed
+    static int registered[FaceCount] = {}; // 0 not yet, 1 loaded or installed, -1 failed
+    if (registered[face] == 0 && installed(face))
+        registered[face] = 1;
     if (registered[face] == 0) {
         const QString path = QStringLiteral(":/fonts/") + QLatin1String(kFaceFiles[face]);
         registered[face] = QFontDatabase::addApplicationFont(path) < 0 ? -1 : 1;

@@ -8,7 +8,7 @@ namespace brisquel {
 /// use, so callers never see a fallback family and faces nobody uses are never loaded.
 namespace Fonts {
 
-/// Adds every embedded Roboto file to the application font database (each once).
+/// Adds every embedded Roboto file the system lacks to the application font database (each once).
 /// Returns false when a file could not be loaded (the faces then fall back to the system's sans).
 bool registerAll();
 

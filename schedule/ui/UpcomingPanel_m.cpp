@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -85,6 +86,15 @@ QGraphicsTextItem *named(QGraphicsTextItem *field, const QString &name, const QP
     return field;
 }
 
+/// A single-line label of the information block, drawn only: far lighter than a text item.
+QGraphicsSimpleTextItem *label(const char *name, const QString &text, const QFont &font, const QColor &colour,
+                               QGraphicsItem *block, const QPointF &pos)
+{
+    QGraphicsSimpleTextItem *item = createSimpleText(QString::fromLatin1(name), text, font, colour, block);
+    item->setPos(pos);
+    return item;
+}
+
 } // namespace
 
 /// The information block: a tap on it (at most 200 ms, 15 px sideways, 5 px up or down) opens
@@ -142,6 +152,7 @@ void UpcomingPanel_m::buildInfoBlock(const WeekendTexts &texts)
     m_info = new InfoBlock(m_root, this);
     auto *trackInfo = new Layer(m_info, QStringLiteral("trackInfo"));
     const QFont nameFont = italicText(kNameStartPx).font;
+    // Text items: a simple label would clip the italic's overhang left of its first letter.
     named(fittedText(texts.countryName, nameFont, kNameStartPx, kNameMaxWidthPx, Qt::white,
                      trackInfo),
           QStringLiteral("countryName_txt"), {kNameX, 0});
@@ -167,32 +178,25 @@ void UpcomingPanel_m::buildSchedule(QGraphicsItem *block, const WeekendTexts &te
     qreal y = kScheduleTop + (columnHeight - rows.size() * kRowHeightPx) / 2;
     const QFont dateFont = Fonts::light(kDateStartPx);
     for (const ScheduleRow &row : rows) {
-        const QString name = QString::fromLatin1(row.dateField);
         // The second practice date is set in 18 px like the others but keeps its size.
-        QGraphicsTextItem *date = name == QLatin1String("practice2Date_txt")
-            ? createTextItem(row.date, dateFont, Qt::white, block)
-            : fittedText(row.date, dateFont, kDateStartPx, kDateMaxWidthPx, Qt::white, block);
-        named(date, name, {kScheduleX, y});
+        const bool keepsSize = qstrcmp(row.dateField, "practice2Date_txt") == 0;
+        label(row.dateField, row.date,
+              keepsSize ? dateFont : fittedFont(row.date, dateFont, kDateStartPx, kDateMaxWidthPx), Qt::white,
+              block, {kScheduleX, y});
         // Two cells share the column in halves, four in quarters.
         const qreal cellWidth = kScheduleWidthPx / qMax<qsizetype>(2, row.sessions.size());
         qreal x = kScheduleX;
         for (int session : row.sessions) {
-            auto *label = createTextItem(m_root._(QString::fromLatin1(kSessionLabels[session])),
-                                         Fonts::regular(11), kHoloBlue, block);
-            label->setPos(x, y + kDateLineHeightPx + 5);
-            named(createTextItem(texts.times.at(session), Fonts::light(15), QColor(0xeeeeee),
-                                 block),
-                  QString::fromLatin1(kTimeFields[session]),
-                  {x + label->boundingRect().width() + kLabelGapPx, y + kDateLineHeightPx});
+            auto *name = label("", m_root._(QString::fromLatin1(kSessionLabels[session])), Fonts::regular(11),
+                               kHoloBlue, block, {x, y + kDateLineHeightPx + 5});
+            label(kTimeFields[session], texts.times.at(session), Fonts::light(15), QColor(0xeeeeee), block,
+                  {x + name->boundingRect().width() + kLabelGapPx, y + kDateLineHeightPx});
             x += cellWidth;
         }
         y += kRowHeightPx;
     }
-    if (texts.practice2Date.isEmpty()) {
-        // Present but empty: no separate first-practice day.
-        named(createTextItem(QString(), dateFont, Qt::white, block),
-              QStringLiteral("practice2Date_txt"), {kScheduleX, kScheduleTop});
-    }
+    if (texts.practice2Date.isEmpty()) // present but empty: no separate first-practice day
+        label("practice2Date_txt", QString(), dateFont, Qt::white, block, {kScheduleX, kScheduleTop});
 }
 
 void UpcomingPanel_m::buildSessions(const WeekendTexts &texts)
@@ -295,9 +299,9 @@ bool UpcomingPanel_m::isZoomOpen() const
     return m_zoom && m_zoom->isVisible();
 }
 
-QGraphicsTextItem *UpcomingPanel_m::field(const QString &name) const
+QGraphicsItem *UpcomingPanel_m::field(const QString &name) const
 {
-    return qobject_cast<QGraphicsTextItem *>(findNamedItem(m_info, name));
+    return findItem(m_info, [&name](const QGraphicsItem *item) { return itemName(item) == name; });
 }
 
 QRectF UpcomingPanel_m::boundingRect() const

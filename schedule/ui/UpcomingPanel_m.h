@@ -61,7 +61,7 @@ public:
     /// The information block "upcoming_panel".
     QGraphicsObject *infoBlock() const { return m_info; }
     /// A text field of the information block by name ("fp1_txt", "raceDate_txt", ...).
-    QGraphicsTextItem *field(const QString &name) const;
+    QGraphicsItem *field(const QString &name) const;
     const QList<sessionForecast *> &sessionForecasts() const { return m_sessions; }
     weekForecaster *weekChart() const { return m_weekChart; }
     QGraphicsTextItem *title() const { return m_title; }
