@@ -72,6 +72,16 @@ QString InProcessPushClient::checkSetup() const
 
 void InProcessPushClient::installIcons()
 {
+    // Only a recorded notification names an icon here: drawing and writing the set waits for the
+    // first message instead of weighing on a first start.
+    m_iconsWanted = true;
+}
+
+void InProcessPushClient::writeWantedIcons()
+{
+    if (!m_iconsWanted)
+        return;
+    m_iconsWanted = false;
     const QStringList failed = GcmIcons::install(m_stateDirectory);
     if (!failed.isEmpty())
         emit resourceError(QStringLiteral("icons not installed: ") + failed.join(QLatin1String(", ")));
@@ -102,6 +112,7 @@ void InProcessPushClient::onRegistered(const QString &id)
 
 void InProcessPushClient::onMessage(const PushMessage &message)
 {
+    writeWantedIcons();
     recordShown(message, false);
     emit this->message(message);
 }

@@ -8,7 +8,8 @@ class PushChannel;
 
 /// The push client inside the app, for runs that start nothing outside it (automation, tests):
 /// it registers and holds the channel itself while the app runs, and records each message as
-/// a notification instead of showing it on the desktop. The registration id outlives the run in
+/// a notification instead of showing it on the desktop; the icons asked for are written with
+/// the first message. The registration id outlives the run in
 /// a small file, as the phone's client keeps it.
 class InProcessPushClient : public PushClient {
     Q_OBJECT
@@ -27,12 +28,15 @@ private:
     void attachKnownRegistration();
     void onRegistered(const QString &id);
     void onMessage(const PushMessage &message);
+    /// Installs the icons once installIcons asked for them.
+    void writeWantedIcons();
 
     QString m_appId;
     QString m_stateDirectory;
     PushChannel *m_channel;
     bool m_registrationAsked = false;
     bool m_attached = false;
+    bool m_iconsWanted = false;
 };
 
 /// The registration id a client keeps between runs, in `<directory>/push-registration`.
