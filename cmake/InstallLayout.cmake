@@ -3,18 +3,20 @@
 # source tree and runs the same built or installed.
 include(GNUInstallDirs)
 
-# brisquel_path_from_bin(VAR <full install path>): VAR is that path relative to the programs'
-# folder, and BRISQUEL_BUILD_<VAR> the same place in the build tree.
-function(brisquel_path_from_bin var full)
-  file(RELATIVE_PATH relative ${CMAKE_INSTALL_FULL_BINDIR} ${full})
+# brisquel_path_from_bin(VAR <install folder under the prefix>): BRISQUEL_INSTALL_<VAR> is that
+# folder, for the install rules; VAR is it relative to the programs' folder, and
+# BRISQUEL_BUILD_<VAR> the same place in the build tree.
+function(brisquel_path_from_bin var folder)
+  set(BRISQUEL_INSTALL_${var} ${folder} PARENT_SCOPE)
+  file(RELATIVE_PATH relative ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${folder})
   set(${var} ${relative} PARENT_SCOPE)
   get_filename_component(built ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${relative} ABSOLUTE)
   set(BRISQUEL_BUILD_${var} ${built} PARENT_SCOPE)
 endfunction()
 
-brisquel_path_from_bin(DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/brisquel)
-brisquel_path_from_bin(ICON_DIR ${CMAKE_INSTALL_FULL_DATADIR}/icons/hicolor)
-brisquel_path_from_bin(MODULE_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/brisquel)
+brisquel_path_from_bin(DATA_DIR ${CMAKE_INSTALL_DATADIR}/brisquel)
+brisquel_path_from_bin(ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+brisquel_path_from_bin(MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/brisquel)
 add_compile_definitions(
   BRISQUEL_DATA_DIR_FROM_BIN="${DATA_DIR}"
   BRISQUEL_ICON_DIR_FROM_BIN="${ICON_DIR}"

@@ -63,10 +63,15 @@ void ChannelConnection::sendText(const QString &text)
 
 void ChannelConnection::close(quint16 code, const QByteArray &reason)
 {
-    if (m_closing)
-        return;
+    if (!m_closing)
+        closeWith(closeFrame(code, reason));
+}
+
+// Writes the last bytes and ends the connection; nothing more is read or sent.
+void ChannelConnection::closeWith(const QByteArray &last)
+{
     m_closing = true;
-    m_socket->write(closeFrame(code, reason));
+    m_socket->write(last);
     m_socket->disconnectFromHost();
     m_timer.start(closingTimeoutMs); // for a client that never takes the close
 }
@@ -93,11 +98,8 @@ void ChannelConnection::readHead()
         return;
     const QByteArray answer = end < 0 ? QByteArray() : handshakeAnswer(m_head.left(end));
     if (answer.isEmpty()) {
-        m_closing = true;
         const Response refusal = textResponse(400, "a WebSocket handshake is expected");
-        m_socket->write(serializeHead(refusal) + refusal.body);
-        m_socket->disconnectFromHost();
-        m_timer.start(closingTimeoutMs);
+        closeWith(serializeHead(refusal) + refusal.body);
         return;
     }
     m_socket->write(answer);

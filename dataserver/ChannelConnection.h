@@ -38,6 +38,7 @@ private:
     void readHead();
     void readFrames(const QByteArray &bytes);
     void send(const QByteArray &frame);
+    void closeWith(const QByteArray &last);
     void drop();
     void finish();
 

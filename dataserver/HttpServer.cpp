@@ -147,7 +147,8 @@ private:
 HttpServer::HttpServer(RequestHandler handler, QObject *parent)
     : QObject(parent),
       m_handler(std::move(handler)),
-      m_listener(new Listener([this](QTcpSocket *socket) { accept(socket); }, this))
+      m_listener(new Listener([this](QTcpSocket *socket) { new Connection(socket, m_handler, m_clientTimeoutMs, this); },
+                              this))
 {
 }
 
@@ -163,28 +164,12 @@ quint16 HttpServer::port() const
 
 void HttpServer::setMaxConnections(int n)
 {
-    m_maxConnections = std::max(1, n);
+    m_listener->setMaxConnections(n);
 }
 
 void HttpServer::setClientTimeoutMs(int ms)
 {
     m_clientTimeoutMs = ms;
-}
-
-void HttpServer::accept(QTcpSocket *socket)
-{
-    ++m_open;
-    auto *connection = new Connection(socket, m_handler, m_clientTimeoutMs, this);
-    connect(connection, &QObject::destroyed, this, &HttpServer::connectionClosed);
-    // Full: further clients wait in the listen queue until a connection closes.
-    if (m_open >= m_maxConnections)
-        m_listener->pause();
-}
-
-void HttpServer::connectionClosed()
-{
-    --m_open;
-    m_listener->resume();
 }
 
 } // namespace dataserver

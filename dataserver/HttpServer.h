@@ -39,7 +39,6 @@ class HttpServer : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 maxBufferedBytes = 256 * 1024;
-    static constexpr int defaultMaxConnections = 256;
     static constexpr int defaultClientTimeoutMs = 30000;
 
     HttpServer(RequestHandler handler, QObject *parent = nullptr);
@@ -49,17 +48,12 @@ public:
 
     void setMaxConnections(int n);
     void setClientTimeoutMs(int ms);
-    int openConnections() const { return m_open; }
+    int openConnections() const { return m_listener->openConnections(); }
 
 private:
-    void accept(QTcpSocket *socket);
-    void connectionClosed();
-
     RequestHandler m_handler;
     Listener *m_listener;
-    int m_maxConnections = defaultMaxConnections;
     int m_clientTimeoutMs = defaultClientTimeoutMs;
-    int m_open = 0;
 };
 
 } // namespace dataserver

@@ -12,10 +12,7 @@ namespace dataserver {
 Listener::Listener(ConnectionHandler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler))
 {
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (!m_paused)
-            resume();
-    });
+    connect(&m_retry, &QTimer::timeout, this, &Listener::resume);
 }
 
 bool Listener::listen(quint16 port, QString *error)
@@ -30,16 +27,9 @@ bool Listener::listen(quint16 port, QString *error)
     return true;
 }
 
-void Listener::pause()
-{
-    m_paused = true;
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-}
-
+// Takes the queued clients: a closed connection has freed a descriptor, or the pause is over.
 void Listener::resume()
 {
-    m_paused = false;
     m_retry.stop();
     if (!m_notifier)
         return;
@@ -49,7 +39,7 @@ void Listener::resume()
 
 void Listener::acceptPending()
 {
-    while (!m_paused) {
+    while (m_open < m_maxConnections) {
         const int descriptor = accept4(int(m_server.socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -64,8 +54,17 @@ void Listener::acceptPending()
             delete socket;
             continue;
         }
+        ++m_open;
+        connect(socket, &QObject::destroyed, this, &Listener::connectionClosed);
         m_handler(socket);
     }
+    m_notifier->setEnabled(false); // full: further clients wait in the listen queue
+}
+
+void Listener::connectionClosed()
+{
+    --m_open;
+    resume();
 }
 
 void Listener::waitForDescriptor()

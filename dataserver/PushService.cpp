@@ -111,14 +111,8 @@ int PushService::openChannels(const QString &registrationId) const
 void PushService::acceptChannel(QTcpSocket *socket)
 {
     auto *channel = new ChannelConnection(socket, this);
-    if (++m_connections >= m_maxChannels)
-        m_listener->pause(); // further devices wait in the listen queue
     connect(channel, &ChannelConnection::opened, this,
             [this, channel](const QByteArray &target) { openChannel(channel, target); });
-    connect(channel, &ChannelConnection::closed, this, [this] {
-        --m_connections;
-        m_listener->resume();
-    });
 }
 
 void PushService::openChannel(ChannelConnection *channel, const QByteArray &target)

@@ -29,13 +29,12 @@ public:
     static constexpr int maxWaitingMessages = 100;
     static constexpr int maxRegistrationsPerApp = 64;
     static constexpr int maxChannelsPerRegistration = 4;
-    static constexpr int defaultMaxChannels = 256;
 
     PushService(NotifyStore &store, QObject *parent = nullptr);
 
     bool listen(QString *error);
     quint16 channelPort() const;
-    void setMaxChannels(int n) { m_maxChannels = std::max(1, n); }
+    void setMaxChannels(int n) { m_listener->setMaxConnections(n); }
 
     // "/push/register?app=ID&sender=NUMBER[&r=ID]": a JSON object with the registration id and
     // the address of its channel; a known r of the same app and sender keeps its id.
@@ -56,8 +55,6 @@ private:
 
     NotifyStore &m_store;
     Listener *m_listener;
-    int m_maxChannels = defaultMaxChannels;
-    int m_connections = 0; // channels and handshakes
     QHash<QString, QList<ChannelConnection *>> m_channels;
     QHash<QString, QStringList> m_waiting;
 };

@@ -273,7 +273,7 @@ static QList<ChampionshipLine> raceLines(const QString &connection, const QStrin
                           query.value(4).toBool()});
         }
     }
-    if (budgetSpent && budget.spent())
+    if (budget.spent())
         *budgetSpent = true;
     return lines;
 }

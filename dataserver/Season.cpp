@@ -8,11 +8,19 @@
 
 namespace dataserver {
 
-// The elements whose dates belong to the weekend and move with the season shift.
-static bool isDatedElement(QStringView name)
+// The elements whose dates belong to the weekend, and the attributes that hold them: they move
+// with the season shift.
+static const QStringList &datedElements()
 {
-    return name == QLatin1String("gpDate") || name == QLatin1String("session1") || name == QLatin1String("session2")
-           || name == QLatin1String("session3") || name == QLatin1String("altdate");
+    static const QStringList names{QStringLiteral("gpDate"), QStringLiteral("session1"), QStringLiteral("session2"),
+                                   QStringLiteral("session3"), QStringLiteral("altdate")};
+    return names;
+}
+
+static const QStringList &dateAttributes()
+{
+    static const QStringList names{QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("fp1")};
+    return names;
 }
 
 QList<SeasonPlace> seasonPlaces(const QByteArray &seasonXml)
@@ -43,12 +51,14 @@ QList<SeasonWeekend> seasonWeekends(const QByteArray &seasonXml)
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        for (const char *name : {"start", "end", "fp1"}) {
-            const QDate day = QDate::fromString(attribute(name).left(10), Qt::ISODate);
-            if (!day.isValid() || !isDatedElement(xml.name()))
-                continue;
-            weekend.firstDay = weekend.firstDay.isValid() ? std::min(weekend.firstDay, day) : day;
-            weekend.lastDay = std::max(weekend.lastDay, day);
+        if (datedElements().contains(xml.name())) {
+            for (const QString &name : dateAttributes()) {
+                const QDate day = QDate::fromString(xml.attributes().value(name).left(10).toString(), Qt::ISODate);
+                if (!day.isValid())
+                    continue;
+                weekend.firstDay = weekend.firstDay.isValid() ? std::min(weekend.firstDay, day) : day;
+                weekend.lastDay = std::max(weekend.lastDay, day);
+            }
         }
         if (xml.name() == QLatin1String("grandprix")) {
             weekend = SeasonWeekend();
@@ -96,7 +106,7 @@ QList<QDate> raceDays(const QByteArray &seasonXml)
 static QString shiftDatesInTag(const QString &tag, int days)
 {
     static const QRegularExpression dateAttribute(
-        QStringLiteral(R"(\b(start|end|fp1)="(\d{4}-\d{2}-\d{2}))"));
+        QStringLiteral(R"(\b(%1)="(\d{4}-\d{2}-\d{2}))").arg(dateAttributes().join(QLatin1Char('|'))));
     QString shifted;
     qsizetype copied = 0;
     auto it = dateAttribute.globalMatch(tag);
@@ -118,7 +128,7 @@ QByteArray shiftSeasonDates(const QByteArray &seasonXml, int days)
     if (days == 0)
         return seasonXml;
     static const QRegularExpression datedTag(
-        QStringLiteral(R"(<(gpDate|session1|session2|session3|altdate)\b[^>]*>)"));
+        QStringLiteral(R"(<(%1)\b[^>]*>)").arg(datedElements().join(QLatin1Char('|'))));
     const QString text = QString::fromUtf8(seasonXml);
     QString out;
     qsizetype copied = 0;
