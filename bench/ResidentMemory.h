@@ -4,13 +4,15 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 namespace brisquel::bench {
 
-/// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), 0 when it cannot be read.
-inline long statusKb(const QByteArray &field)
+/// A line of a process's /proc status in KiB ("VmRSS:", "VmHWM:"), 0 when it cannot be read;
+/// `process` is a pid, or "self".
+inline long statusKb(const QByteArray &field, const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {

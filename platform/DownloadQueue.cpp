@@ -63,9 +63,10 @@ QByteArray imageFormatOf(const QByteArray &body)
     return {};
 }
 
-/// The image in `body`, or a null image and the reason. Its size is read from the header first,
-/// so an image too large for any screen is never decoded.
-QImage decodeImage(const QByteArray &body, QString *failure)
+/// The image in `body`, read scaled down into `box` when larger (an invalid box: at its own
+/// size), or a null image and the reason. Its size is read from the header first, so an image too
+/// large for any screen is never decoded.
+QImage decodeImage(const QByteArray &body, const QSize &box, QString *failure)
 {
     QBuffer buffer;
     buffer.setData(body);
@@ -77,6 +78,8 @@ QImage decodeImage(const QByteArray &body, QString *failure)
         *failure = QStringLiteral("image of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
         return {};
     }
+    if (box.isValid() && size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         *failure = QStringLiteral("not an image");
@@ -87,15 +90,8 @@ QImage decodeImage(const QByteArray &body, QString *failure)
 
 QImage decodeImageWithin(const QByteArray &bytes, const QSize &box)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.width() > DownloadQueue::kMaxImageSide || size.height() > DownloadQueue::kMaxImageSide)
-        return {};
-    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    return reader.read();
+    QString failure;
+    return decodeImage(bytes, box, &failure);
 }
 
 struct DownloadQueue::Item {
@@ -389,7 +385,7 @@ void DownloadQueue::finishItem(Item &item, QNetworkReply *reply)
         }
     } else if (item.kind == Kind::Image) {
         QString failure;
-        item.image = decodeImage(body, &failure);
+        item.image = decodeImage(body, QSize(), &failure);
         if (item.image.isNull()) {
             fail(item, failure);
             return;

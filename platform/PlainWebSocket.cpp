@@ -74,10 +74,7 @@ void PlainWebSocket::close()
 
 void PlainWebSocket::abort()
 {
-    m_state = State::Closed;
-    m_buffer.clear();
-    m_message.clear();
-    m_inMessage = false;
+    forgetConnection();
     const QSignalBlocker quiet(m_socket);
     m_socket->abort();
 }
@@ -238,11 +235,16 @@ void PlainWebSocket::finish()
 {
     if (m_state == State::Closed)
         return;
+    forgetConnection();
+    emit disconnected();
+}
+
+void PlainWebSocket::forgetConnection()
+{
     m_state = State::Closed;
     m_buffer.clear();
     m_message.clear();
     m_inMessage = false;
-    emit disconnected();
 }
 
 } // namespace brisquel

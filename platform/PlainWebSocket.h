@@ -56,6 +56,8 @@ private:
     /// Sends a close frame with `code` while open, then ends the connection.
     void endWith(int code);
     void finish();
+    /// Closed, with nothing of the connection's frames kept.
+    void forgetConnection();
 
     QTcpSocket *m_socket;
     QUrl m_address;

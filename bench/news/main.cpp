@@ -1,6 +1,7 @@
 // Prints the median time to read a 100-item news feed and lay out its first page, and the memory
 // of an app run that opened and closed the in-app browser against one that never opened it.
 #include "NewsFeed.h"
+#include "ResidentMemory.h"
 #include "app/utils/DefaultUtils.h"
 #include "news/NewsFeedRules.h"
 #include "news/newsPanel.h"
@@ -90,15 +91,8 @@ long treeResidentKb(qint64 pid)
             }
         }
     }
-    for (qint64 p : tree) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(p));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
+    for (qint64 p : tree)
+        total += bench::statusKb("VmRSS:", QString::number(p));
     return total;
 }
 
@@ -135,15 +129,9 @@ RunMemory runApp(bool openBrowser)
     while (!QFile::exists(ready) && app.state() == QProcess::Running)
         app.waitForFinished(100);
     QThread::msleep(500);
-    QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                memory.appKb = line.mid(6).trimmed().split(' ').value(0).toLong();
-            if (line.startsWith("VmHWM:"))
-                memory.peakKb = line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
+    const QString process = QString::number(app.processId());
+    memory.appKb = bench::statusKb("VmRSS:", process);
+    memory.peakKb = bench::statusKb("VmHWM:", process);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
     memory.engineMapped = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
     memory.treeKb = treeResidentKb(app.processId());

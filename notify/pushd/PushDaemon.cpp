@@ -214,8 +214,8 @@ void PushDaemon::configure(const QJsonObject &command)
     const std::optional<QStringList> options = launchOptions(command.value(QStringLiteral("launch")));
     if (!options)
         report(reportOf("error", QStringLiteral("the app's options are not a list of options; a click starts it without")));
-    if (options.value_or(QStringList()) != m_launchOptions) {
-        m_launchOptions = options.value_or(QStringList());
+    if (const QStringList wanted = options.value_or(QStringList()); wanted != m_launchOptions) {
+        m_launchOptions = wanted;
         saveLaunchOptions(m_options.stateDirectory, m_launchOptions);
     }
     // A device registered before picks up its channel at the service it is given now.
