@@ -454,20 +454,6 @@ void Accessibility::placeFrame()
     m_frame->show();
 }
 
-namespace {
-
-QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item)
-{
-    QList<ScrollViewport *> scrollers;
-    for (QGraphicsItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
-            scrollers << viewport;
-    }
-    return scrollers;
-}
-
-} // namespace
-
 void Accessibility::scrollIntoView(const AccessibleNode &node)
 {
     if (auto *rows = dynamic_cast<RowScroller *>(node.item); rows && node.row >= 0)

@@ -37,15 +37,6 @@ bool drawn(const QGraphicsItem *item)
     return item->isVisible() && item->effectiveOpacity() > 0.001;
 }
 
-ScrollViewport *scrollerOf(const QGraphicsItem *item)
-{
-    for (QGraphicsItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
-            return viewport;
-    }
-    return nullptr;
-}
-
 /// The topmost touch control or touch-taking layer at a stage point, as a finger would hit it.
 /// Items left at Qt's default of every button draw only; an item that takes the left button
 /// alone takes touches on purpose, if only to block them (the settings screen's cover).
@@ -66,13 +57,20 @@ QGraphicsItem *fingerTargetAt(const QGraphicsScene &scene, const QPointF &point)
 /// Whether a finger can use the item now: what it hits at the middle of the item's shown part
 /// is the item or lies inside it; an item scrolled out of view counts when its scroll viewport
 /// can be reached (the focus scrolls it in).
+bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage);
+
+/// For an item scrolled out of view: whether the scroll viewport that holds it can be reached.
+bool viewportReachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
+{
+    const ScrollViewport *viewport = scrollersAround(item).value(0);
+    return viewport && drawn(viewport) && reachable(scene, viewport, stage);
+}
+
 bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
 {
     const QRectF shown = shownArea(item, stage);
-    if (shown.isEmpty()) {
-        const ScrollViewport *viewport = scrollerOf(item);
-        return viewport && drawn(viewport) && reachable(scene, viewport, stage);
-    }
+    if (shown.isEmpty())
+        return viewportReachable(scene, item, stage);
     const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
     return hit && (hit == item || item->isAncestorOf(hit));
 }
@@ -83,10 +81,8 @@ bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRe
 bool uncovered(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
 {
     const QRectF shown = shownArea(item, stage);
-    if (shown.isEmpty()) {
-        const ScrollViewport *viewport = scrollerOf(item);
-        return viewport && drawn(viewport) && reachable(scene, viewport, stage);
-    }
+    if (shown.isEmpty())
+        return viewportReachable(scene, item, stage);
     const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
     return !hit || hit == item || hit->isAncestorOf(item) || item->isAncestorOf(hit);
 }
@@ -140,6 +136,16 @@ void sortInReadingOrder(QList<AccessibleNode> *nodes)
 }
 
 } // namespace
+
+QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item)
+{
+    QList<ScrollViewport *> scrollers;
+    for (QGraphicsItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
+            scrollers << viewport;
+    }
+    return scrollers;
+}
 
 QString AccessibleTree::visibleText(const QGraphicsItem *control) const
 {
@@ -296,10 +302,8 @@ QList<AccessibleNode> AccessibleTree::build() const
     // comes after the header's buttons.
     QList<QRectF> places;
     for (const AccessibleNode &n : top) {
-        const ScrollViewport *outer = nullptr;
-        for (const ScrollViewport *v = scrollerOf(n.item); v; v = scrollerOf(v))
-            outer = v;
-        places << (outer ? outer->sceneBoundingRect() & stage : n.rect);
+        const QList<ScrollViewport *> scrollers = scrollersAround(n.item);
+        places << (scrollers.isEmpty() ? n.rect : scrollers.last()->sceneBoundingRect() & stage);
     }
     QList<AccessibleNode> placed;
     for (int i : readingOrder(places))

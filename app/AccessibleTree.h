@@ -14,6 +14,10 @@ class QGraphicsItem;
 namespace brisquel {
 
 class main;
+class ScrollViewport;
+
+/// The scroll viewports an item lies in, innermost first.
+QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item);
 
 /// One object a screen reader sees: a control a finger can use, a row of a list dialog, or a
 /// chart with its description; charts and controls drawn inside a control are its children.
