@@ -318,11 +318,6 @@ const AccessibleNode *Accessibility::focused() const
     return m_hasFocus ? find(m_focusItem, m_focusRow) : nullptr;
 }
 
-bool Accessibility::focusShown() const
-{
-    return focused() != nullptr;
-}
-
 bool Accessibility::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_view->viewport()) {
