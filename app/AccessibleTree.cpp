@@ -242,6 +242,30 @@ QList<AccessibleNode> AccessibleTree::rowNodes(QGraphicsItem *list) const
     return rows;
 }
 
+std::optional<AccessibleNode> AccessibleTree::nodeOf(QGraphicsItem *item) const
+{
+    const QGraphicsScene &scene = *m_root.scene();
+    const QRectF stage = scene.sceneRect();
+    const TouchControlKind kind = touchControlKind(item);
+    if (kind == TouchControlKind::None)
+        return uncovered(scene, item, stage) ? chartNode(item) : std::nullopt;
+    if (!reachable(scene, item, stage))
+        return std::nullopt;
+    if (kind == TouchControlKind::Single)
+        return controlNode(item);
+    AccessibleNode node;
+    node.item = item;
+    node.rect = item->sceneBoundingRect();
+    if (kind == TouchControlKind::RowList) {
+        node.role = ControlRole::List;
+        node.children = rowNodes(item);
+    } else {
+        node.role = ControlRole::Dialog;
+        node.name = visibleText(item); // its title and message
+    }
+    return node;
+}
+
 QList<AccessibleNode> AccessibleTree::build() const
 {
     const QGraphicsScene &scene = *m_root.scene();
@@ -251,28 +275,7 @@ QList<AccessibleNode> AccessibleTree::build() const
     for (QGraphicsItem *item : scene.items(Qt::AscendingOrder)) {
         if (!drawn(item))
             continue;
-        const TouchControlKind kind = touchControlKind(item);
-        std::optional<AccessibleNode> node;
-        if (kind != TouchControlKind::None && reachable(scene, item, stage)) {
-            if (kind == TouchControlKind::RowList) {
-                node = AccessibleNode{};
-                node->item = item;
-                node->role = ControlRole::List;
-                node->rect = item->sceneBoundingRect();
-                node->children = rowNodes(item);
-            } else if (kind == TouchControlKind::Panel) {
-                node = AccessibleNode{};
-                node->item = item;
-                node->role = ControlRole::Dialog;
-                node->name = visibleText(item); // its title and message
-                node->rect = item->sceneBoundingRect();
-            } else {
-                node = controlNode(item);
-            }
-        } else if (kind == TouchControlKind::None && uncovered(scene, item, stage)) {
-            node = chartNode(item);
-        }
-        if (node) {
+        if (const std::optional<AccessibleNode> node = nodeOf(item)) {
             nodes.insert(item, *node);
             order << item;
         }

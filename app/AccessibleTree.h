@@ -48,6 +48,8 @@ public:
     static QList<AccessibleNode> focusOrder(const QList<AccessibleNode> &tree);
 
 private:
+    /// The node of a drawn item: a control a finger can reach, or a chart not covered; none else.
+    std::optional<AccessibleNode> nodeOf(QGraphicsItem *item) const;
     std::optional<AccessibleNode> controlNode(QGraphicsItem *item) const;
     std::optional<AccessibleNode> chartNode(QGraphicsItem *item) const;
     QList<AccessibleNode> rowNodes(QGraphicsItem *list) const;
