@@ -186,10 +186,10 @@ std::optional<AccessibleNode> AccessibleTree::controlNode(QGraphicsItem *item) c
     }
     if (const QString value = item->data(kAccessibleValueKey).toString(); !value.isEmpty())
         node.value = value;
-    if (node.name.isEmpty() && !shortControlName(name).isEmpty())
-        node.name = m_root._(shortControlName(name));
-    if (node.name.isEmpty())
-        node.name = visibleText(item);
+    if (node.name.isEmpty()) {
+        const QString shortName = shortControlName(name);
+        node.name = shortName.isEmpty() ? visibleText(item) : m_root._(shortName);
+    }
     if (node.name.isEmpty() && node.description.isEmpty())
         return std::nullopt;
     return node;
