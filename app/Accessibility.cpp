@@ -318,11 +318,6 @@ const AccessibleNode *Accessibility::focused() const
     return m_hasFocus ? find(m_focusItem, m_focusRow) : nullptr;
 }
 
-bool Accessibility::focusShown() const
-{
-    return focused() != nullptr;
-}
-
 bool Accessibility::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_view->viewport()) {
@@ -453,20 +448,6 @@ void Accessibility::placeFrame()
         m_frame->setRect(inside);
     m_frame->show();
 }
-
-namespace {
-
-QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item)
-{
-    QList<ScrollViewport *> scrollers;
-    for (QGraphicsItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
-            scrollers << viewport;
-    }
-    return scrollers;
-}
-
-} // namespace
 
 void Accessibility::scrollIntoView(const AccessibleNode &node)
 {

@@ -34,7 +34,6 @@ public:
     const QList<AccessibleNode> &tree() const;
     /// The focused node, while the focus is shown.
     const AccessibleNode *focused() const;
-    bool focusShown() const;
 
     /// The accessible interface of a node of the current tree (registered once per node).
     QAccessibleInterface *interfaceFor(const AccessibleNode &node) const;

@@ -37,15 +37,6 @@ bool drawn(const QGraphicsItem *item)
     return item->isVisible() && item->effectiveOpacity() > 0.001;
 }
 
-ScrollViewport *scrollerOf(const QGraphicsItem *item)
-{
-    for (QGraphicsItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
-            return viewport;
-    }
-    return nullptr;
-}
-
 /// The topmost touch control or touch-taking layer at a stage point, as a finger would hit it.
 /// Items left at Qt's default of every button draw only; an item that takes the left button
 /// alone takes touches on purpose, if only to block them (the settings screen's cover).
@@ -66,13 +57,20 @@ QGraphicsItem *fingerTargetAt(const QGraphicsScene &scene, const QPointF &point)
 /// Whether a finger can use the item now: what it hits at the middle of the item's shown part
 /// is the item or lies inside it; an item scrolled out of view counts when its scroll viewport
 /// can be reached (the focus scrolls it in).
+bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage);
+
+/// For an item scrolled out of view: whether the scroll viewport that holds it can be reached.
+bool viewportReachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
+{
+    const ScrollViewport *viewport = scrollersAround(item).value(0);
+    return viewport && drawn(viewport) && reachable(scene, viewport, stage);
+}
+
 bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
 {
     const QRectF shown = shownArea(item, stage);
-    if (shown.isEmpty()) {
-        const ScrollViewport *viewport = scrollerOf(item);
-        return viewport && drawn(viewport) && reachable(scene, viewport, stage);
-    }
+    if (shown.isEmpty())
+        return viewportReachable(scene, item, stage);
     const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
     return hit && (hit == item || item->isAncestorOf(hit));
 }
@@ -83,10 +81,8 @@ bool reachable(const QGraphicsScene &scene, const QGraphicsItem *item, const QRe
 bool uncovered(const QGraphicsScene &scene, const QGraphicsItem *item, const QRectF &stage)
 {
     const QRectF shown = shownArea(item, stage);
-    if (shown.isEmpty()) {
-        const ScrollViewport *viewport = scrollerOf(item);
-        return viewport && drawn(viewport) && reachable(scene, viewport, stage);
-    }
+    if (shown.isEmpty())
+        return viewportReachable(scene, item, stage);
     const QGraphicsItem *hit = fingerTargetAt(scene, shown.center());
     return !hit || hit == item || hit->isAncestorOf(item) || item->isAncestorOf(hit);
 }
@@ -141,6 +137,16 @@ void sortInReadingOrder(QList<AccessibleNode> *nodes)
 
 } // namespace
 
+QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item)
+{
+    QList<ScrollViewport *> scrollers;
+    for (QGraphicsItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (auto *viewport = qobject_cast<ScrollViewport *>(p->toGraphicsObject()))
+            scrollers << viewport;
+    }
+    return scrollers;
+}
+
 QString AccessibleTree::visibleText(const QGraphicsItem *control) const
 {
     QList<TextPiece> pieces;
@@ -180,10 +186,10 @@ std::optional<AccessibleNode> AccessibleTree::controlNode(QGraphicsItem *item) c
     }
     if (const QString value = item->data(kAccessibleValueKey).toString(); !value.isEmpty())
         node.value = value;
-    if (node.name.isEmpty() && !shortControlName(name).isEmpty())
-        node.name = m_root._(shortControlName(name));
-    if (node.name.isEmpty())
-        node.name = visibleText(item);
+    if (node.name.isEmpty()) {
+        const QString shortName = shortControlName(name);
+        node.name = shortName.isEmpty() ? visibleText(item) : m_root._(shortName);
+    }
     if (node.name.isEmpty() && node.description.isEmpty())
         return std::nullopt;
     return node;
@@ -236,6 +242,30 @@ QList<AccessibleNode> AccessibleTree::rowNodes(QGraphicsItem *list) const
     return rows;
 }
 
+std::optional<AccessibleNode> AccessibleTree::nodeOf(QGraphicsItem *item) const
+{
+    const QGraphicsScene &scene = *m_root.scene();
+    const QRectF stage = scene.sceneRect();
+    const TouchControlKind kind = touchControlKind(item);
+    if (kind == TouchControlKind::None)
+        return uncovered(scene, item, stage) ? chartNode(item) : std::nullopt;
+    if (!reachable(scene, item, stage))
+        return std::nullopt;
+    if (kind == TouchControlKind::Single)
+        return controlNode(item);
+    AccessibleNode node;
+    node.item = item;
+    node.rect = item->sceneBoundingRect();
+    if (kind == TouchControlKind::RowList) {
+        node.role = ControlRole::List;
+        node.children = rowNodes(item);
+    } else {
+        node.role = ControlRole::Dialog;
+        node.name = visibleText(item); // its title and message
+    }
+    return node;
+}
+
 QList<AccessibleNode> AccessibleTree::build() const
 {
     const QGraphicsScene &scene = *m_root.scene();
@@ -245,28 +275,7 @@ QList<AccessibleNode> AccessibleTree::build() const
     for (QGraphicsItem *item : scene.items(Qt::AscendingOrder)) {
         if (!drawn(item))
             continue;
-        const TouchControlKind kind = touchControlKind(item);
-        std::optional<AccessibleNode> node;
-        if (kind != TouchControlKind::None && reachable(scene, item, stage)) {
-            if (kind == TouchControlKind::RowList) {
-                node = AccessibleNode{};
-                node->item = item;
-                node->role = ControlRole::List;
-                node->rect = item->sceneBoundingRect();
-                node->children = rowNodes(item);
-            } else if (kind == TouchControlKind::Panel) {
-                node = AccessibleNode{};
-                node->item = item;
-                node->role = ControlRole::Dialog;
-                node->name = visibleText(item); // its title and message
-                node->rect = item->sceneBoundingRect();
-            } else {
-                node = controlNode(item);
-            }
-        } else if (kind == TouchControlKind::None && uncovered(scene, item, stage)) {
-            node = chartNode(item);
-        }
-        if (node) {
+        if (const std::optional<AccessibleNode> node = nodeOf(item)) {
             nodes.insert(item, *node);
             order << item;
         }
@@ -296,10 +305,8 @@ QList<AccessibleNode> AccessibleTree::build() const
     // comes after the header's buttons.
     QList<QRectF> places;
     for (const AccessibleNode &n : top) {
-        const ScrollViewport *outer = nullptr;
-        for (const ScrollViewport *v = scrollerOf(n.item); v; v = scrollerOf(v))
-            outer = v;
-        places << (outer ? outer->sceneBoundingRect() & stage : n.rect);
+        const QList<ScrollViewport *> scrollers = scrollersAround(n.item);
+        places << (scrollers.isEmpty() ? n.rect : scrollers.last()->sceneBoundingRect() & stage);
     }
     QList<AccessibleNode> placed;
     for (int i : readingOrder(places))

@@ -14,6 +14,10 @@ class QGraphicsItem;
 namespace brisquel {
 
 class main;
+class ScrollViewport;
+
+/// The scroll viewports an item lies in, innermost first.
+QList<ScrollViewport *> scrollersAround(const QGraphicsItem *item);
 
 /// One object a screen reader sees: a control a finger can use, a row of a list dialog, or a
 /// chart with its description; charts and controls drawn inside a control are its children.
@@ -44,6 +48,8 @@ public:
     static QList<AccessibleNode> focusOrder(const QList<AccessibleNode> &tree);
 
 private:
+    /// The node of a drawn item: a control a finger can reach, or a chart not covered; none else.
+    std::optional<AccessibleNode> nodeOf(QGraphicsItem *item) const;
     std::optional<AccessibleNode> controlNode(QGraphicsItem *item) const;
     std::optional<AccessibleNode> chartNode(QGraphicsItem *item) const;
     QList<AccessibleNode> rowNodes(QGraphicsItem *list) const;

@@ -291,18 +291,14 @@ void Automation::runNext()
         if (!stage->grab().save(c.args[0]))
             return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
         finishCommand();
-    } else if (verb == QLatin1String("dump")) {
+    } else if (verb == QLatin1String("dump") || verb == QLatin1String("dump-accessible")) {
         QFile out(c.args[0]);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
-        out.write(QJsonDocument(dump()).toJson(QJsonDocument::Indented));
-        finishCommand();
-    } else if (verb == QLatin1String("dump-accessible")) {
-        QFile out(c.args[0]);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(QStringLiteral("cannot write %1").arg(c.args[0]));
-        out.write(QJsonDocument(accessibleJson(QAccessible::queryAccessibleInterface(stage->view())))
-                          .toJson(QJsonDocument::Indented));
+        const QJsonObject content = verb == QLatin1String("dump")
+                ? dump()
+                : accessibleJson(QAccessible::queryAccessibleInterface(stage->view()));
+        out.write(QJsonDocument(content).toJson(QJsonDocument::Indented));
         finishCommand();
     } else if (verb == QLatin1String("news-region")) {
         // The settings row's tap, with the screen's region noted as the settings screen does.

@@ -67,11 +67,6 @@ void breakLongWords(QTextDocument *document)
     document->setDefaultTextOption(option);
 }
 
-void breakLongWords(QGraphicsTextItem *item)
-{
-    breakLongWords(item->document());
-}
-
 QGraphicsTextItem *createTextItem(const QString &text, const QFont &font, const QColor &color,
                                   QGraphicsItem *parent)
 {

@@ -67,8 +67,7 @@ void setTextBlock(QGraphicsTextItem *item, double widthPx, Qt::Alignment alignme
 constexpr int kMaxItemTextChars = 2000;
 /// The first kMaxItemTextChars characters of `text`; a surrogate pair is never split.
 QString boundedItemText(const QString &text);
-/// Lets the document (or the item's) break a line anywhere inside a word too long for its width.
+/// Lets the document break a line anywhere inside a word too long for its width.
 void breakLongWords(QTextDocument *document);
-void breakLongWords(QGraphicsTextItem *item);
 
 } // namespace brisquel

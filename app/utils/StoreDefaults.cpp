@@ -3,6 +3,7 @@
 #include "news/NewsRegions.h"
 #include "platform/LocalStore.h"
 #include "settings/Localisation.h"
+#include "settings/SettingsRules.h"
 
 namespace brisquel {
 
@@ -27,8 +28,7 @@ public:
     /// nothing.
     void save(const QString &key, const StoreValue &value)
     {
-        const StoreValue current = load(key);
-        if (current.kind != value.kind || current.value != value.value)
+        if (!sameStoreValue(load(key), value))
             m_writes.append({key, value});
     }
     void fillIfMissing(const QString &key, const StoreValue &value)

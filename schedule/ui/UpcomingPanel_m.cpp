@@ -301,7 +301,7 @@ bool UpcomingPanel_m::isZoomOpen() const
 
 QGraphicsItem *UpcomingPanel_m::field(const QString &name) const
 {
-    return findItem(m_info, [&name](const QGraphicsItem *item) { return itemName(item) == name; });
+    return findItemNamed(m_info, name);
 }
 
 QRectF UpcomingPanel_m::boundingRect() const

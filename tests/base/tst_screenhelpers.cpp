@@ -296,7 +296,7 @@ void ScreenHelpersTest::longTextsAreBoundedAndBroken()
 
     // A word longer than the line is broken inside, not left to run past the width.
     QGraphicsTextItem *item = createTextItem(boundedItemText(QString(300000, QLatin1Char('w'))), Fonts::light(13), Qt::white);
-    breakLongWords(item);
+    breakLongWords(item->document());
     item->setTextWidth(330);
     QVERIFY(item->boundingRect().width() <= 331);
     QVERIFY(item->boundingRect().height() > 10 * QFontMetricsF(item->font()).height());
