@@ -154,8 +154,8 @@ void PushChannel::connectSocket()
 {
     if (!m_wanted)
         return;
-    // A socket keeps the close code of its last close; each connection gets a fresh one, so the
-    // code read at a drop is that of the close that just happened.
+    // Each connection gets a fresh socket: the old one's late signals, after its disconnection,
+    // can then reach nothing.
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
