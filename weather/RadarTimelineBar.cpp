@@ -167,9 +167,11 @@ void RadarTimelineBar::addLegend()
 void RadarTimelineBar::setShownFrame(int frame)
 {
     m_shownFrame = frame;
+    QColor shownFill = kHoloBlue;
+    shownFill.setAlpha(90);
     for (int i = 0; i < m_frameCells.size(); ++i) {
         const bool shown = i == frame;
-        m_frameCells[i]->setBrush(shown ? QColor(0x33, 0xB5, 0xE5, 90) : QBrush(Qt::NoBrush));
+        m_frameCells[i]->setBrush(shown ? shownFill : QBrush(Qt::NoBrush));
         m_frameCells[i]->setPen(QPen(shown ? kHoloBlue : QColor(255, 255, 255, 40), shown ? 2 : 1));
     }
 }
