@@ -65,7 +65,7 @@ QString spokenMillimetres(double mm)
 ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label)
 {
     const QString degree = QStringLiteral("degree");
-    return ChartBlockSpeech{label, period.rainMm(), period.precipitation,
+    return ChartBlockSpeech{label, period.rainMm(),
                             root.unit(degree, period.temperature, {}, true).toDouble(),
                             root.unit(degree, period.temperature).toString()};
 }

@@ -35,11 +35,10 @@ struct SessionSpeech {
 QString sessionSpeech(const Translate &tr, const SessionSpeech &s);
 
 /// One block of a forecast chart as it draws it: its label (an hour, "14:00", or a day and
-/// hour), the rain amount as the document writes it and the temperature as shown.
+/// hour), its rain in mm and the temperature as shown.
 struct ChartBlockSpeech {
     QString label;
     double rainMm = 0;
-    QString rainText;
     double temperature = 0;
     QString temperatureText;
 };
