@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Numbers.h"
+#include "schedule/EventTimes.h"
 #include "weather/Forecast.h"
 
 #include <QRegularExpression>
@@ -60,6 +61,14 @@ QString sessionSpeech(const Translate &tr, const SessionSpeech &s)
 QString spokenMillimetres(double mm)
 {
     return shortestDecimal(roundDecimal(mm, 1)) + QStringLiteral(" mm");
+}
+
+QString spokenBlockLabel(ForecastMode mode, const QDateTime &start, const QStringList &fullDayNames)
+{
+    const QString hour = normalTime(start);
+    if (mode == ForecastMode::Hour)
+        return hour;
+    return fullDayNames.value(start.date().dayOfWeek() % 7) + QLatin1Char(' ') + hour;
 }
 
 ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label)

@@ -2,8 +2,10 @@
 
 #include "weather/ForecastRules.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +44,10 @@ struct ChartBlockSpeech {
     double temperature = 0;
     QString temperatureText;
 };
+
+/// A block's label as read: its hour ("14:00"), after the full day name in the day mode
+/// ("Sunday 14:00"); `fullDayNames` start on Sunday.
+QString spokenBlockLabel(ForecastMode mode, const QDateTime &start, const QStringList &fullDayNames);
 
 /// A period's block as a chart draws it, with the temperature in the user's unit.
 ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label);
