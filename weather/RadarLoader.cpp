@@ -8,6 +8,7 @@
 #include "platform/DownloadQueue.h"
 #include "weather/RadarRules.h"
 #include "weather/RadarTimelineBar.h"
+#include "weather/Units.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
@@ -179,7 +180,7 @@ void RadarLoader::showTimeline()
     const QDateTime now = m_root.now();
     m_frameTimes = radarFrameTimes(now);
     m_marks = brisquel::timelineMarks(tr, now, m_frameTimes, m_sessions, m_trackOffsetMinutes, displayZone());
-    const bool imperial = m_root.loadLocalItem(QStringLiteral("speedUnit")).toText() == QLatin1String("m");
+    const bool imperial = UnitSettings::fromStored({}, m_root.loadLocalItem(QStringLiteral("speedUnit"))).imperial();
     RadarTimelineContent content{shownFrameTimes(), m_marks, m_frameTimes.last(), now,
                                  showsInfrared(),
                                  distanceText(radarRingSpacingKm(), imperial),
