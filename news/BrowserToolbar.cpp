@@ -3,6 +3,7 @@
 #include "app/base/Fonts.h"
 #include "app/base/ItemNames.h"
 #include "app/base/Taps.h"
+#include "app/base/TextStyles.h"
 #include "platform/Stage.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kButtonWidthPx = 68;
 const QColor kBand(0x33, 0x33, 0x33);
-const QColor kAccent(0x33, 0xB5, 0xE5);
 
 /// A flat white line glyph of the toolbar, 68 pixels square, that answers taps.
 class ToolbarGlyph : public TapSurface {
@@ -67,7 +67,7 @@ BrowserToolbar::BrowserToolbar(int stageWidth, const QString &loadingText, QGrap
     m_status = new QGraphicsSimpleTextItem(this);
     setItemName(m_status, QStringLiteral("browserLoading_txt"));
     m_status->setFont(Fonts::light(20));
-    m_status->setBrush(kAccent);
+    m_status->setBrush(kHoloBlue);
     setLoading(false);
 }
 

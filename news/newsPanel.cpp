@@ -29,7 +29,6 @@ constexpr qreal kPictureRightMarginPx = 20;
 constexpr qreal kLoadbarY = 200;
 constexpr qreal kButtonHeightPx = 56;
 const QColor kExtractColour(0xcc, 0xcc, 0xcc);
-const QColor kAccent(0x33, 0xB5, 0xE5);
 
 /// The rows of a picture that hold visible (not fully transparent) pixels, as top and bottom.
 std::pair<int, int> visibleRows(const QImage &image)
@@ -170,7 +169,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         painter->fillRect(boundingRect(), QColor(0x33, 0x33, 0x33));
-        painter->fillRect(QRectF(0, kButtonHeightPx - 2, width(), 2), kAccent);
+        painter->fillRect(QRectF(0, kButtonHeightPx - 2, width(), 2), kHoloBlue);
     }
 
 protected:

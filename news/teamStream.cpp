@@ -6,6 +6,7 @@
 #include "app/base/ShiftLoadbar.h"
 #include "app/base/Taps.h"
 #include "app/base/TextStyles.h"
+#include "news/BrowserPolicy.h"
 #include "platform/DownloadQueue.h"
 #include "platform/Stage.h"
 #include "platform/TouchControl.h"
@@ -660,8 +661,7 @@ void teamStream::updateNewMessagesBar(bool addedAtTop)
 
 void teamStream::linkTapped(const QUrl &address)
 {
-    const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (isBrowsableAddress(address))
         emit openRequested(address);
 }
 

@@ -11,11 +11,11 @@ namespace brisquel {
 /// written back, newest first (compared as text, which orders four-digit years).
 QStringList newestFirst(const QStringList &seasons);
 
+/// The class as its button names it: "MotoGP" for "MGP", the code otherwise.
+QString className(const QString &classCode);
 /// The class button's text as HTML: the translated "MotoGP / Moto2 / Moto3" with the first
 /// occurrence of the current class's display name ("MotoGP" for "MGP", else the code) in the
 /// heavy face.
-/// The class as its button names it: "MotoGP" for "MGP", the code otherwise.
-QString className(const QString &classCode);
 QString classButtonHtml(const QString &translatedClasses, const QString &classCode);
 
 /// A standings row as a screen reader reads it: "1. Marc Márquez, 102 points".

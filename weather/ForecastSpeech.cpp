@@ -2,6 +2,7 @@
 
 #include "app/base/AppRoot.h"
 #include "app/base/Numbers.h"
+#include "schedule/EventTimes.h"
 #include "weather/Forecast.h"
 
 #include <QRegularExpression>
@@ -62,10 +63,18 @@ QString spokenMillimetres(double mm)
     return shortestDecimal(roundDecimal(mm, 1)) + QStringLiteral(" mm");
 }
 
+QString spokenBlockLabel(ForecastMode mode, const QDateTime &start, const QStringList &fullDayNames)
+{
+    const QString hour = normalTime(start);
+    if (mode == ForecastMode::Hour)
+        return hour;
+    return fullDayNames.value(start.date().dayOfWeek() % 7) + QLatin1Char(' ') + hour;
+}
+
 ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label)
 {
     const QString degree = QStringLiteral("degree");
-    return ChartBlockSpeech{label, period.rainMm(), period.precipitation,
+    return ChartBlockSpeech{label, period.rainMm(),
                             root.unit(degree, period.temperature, {}, true).toDouble(),
                             root.unit(degree, period.temperature).toString()};
 }

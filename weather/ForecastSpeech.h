@@ -2,8 +2,10 @@
 
 #include "weather/ForecastRules.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,14 +37,17 @@ struct SessionSpeech {
 QString sessionSpeech(const Translate &tr, const SessionSpeech &s);
 
 /// One block of a forecast chart as it draws it: its label (an hour, "14:00", or a day and
-/// hour), the rain amount as the document writes it and the temperature as shown.
+/// hour), its rain in mm and the temperature as shown.
 struct ChartBlockSpeech {
     QString label;
     double rainMm = 0;
-    QString rainText;
     double temperature = 0;
     QString temperatureText;
 };
+
+/// A block's label as read: its hour ("14:00"), after the full day name in the day mode
+/// ("Sunday 14:00"); `fullDayNames` start on Sunday.
+QString spokenBlockLabel(ForecastMode mode, const QDateTime &start, const QStringList &fullDayNames);
 
 /// A period's block as a chart draws it, with the temperature in the user's unit.
 ChartBlockSpeech blockSpeech(const AppRoot &root, const ForecastPeriod &period, const QString &label);

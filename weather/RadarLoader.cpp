@@ -8,6 +8,7 @@
 #include "platform/DownloadQueue.h"
 #include "weather/RadarRules.h"
 #include "weather/RadarTimelineBar.h"
+#include "weather/Units.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
@@ -41,8 +42,8 @@ public:
     /// The chosen layer.
     QString accessibleValue() const override
     {
-        return m_panel->m_root._(m_panel->m_currentLayer == kRadarVisible ? QStringLiteral("Visible satellite")
-                                                                           : QStringLiteral("Infrared satellite"));
+        return m_panel->m_root._(m_panel->showsInfrared() ? QStringLiteral("Infrared satellite")
+                                                          : QStringLiteral("Visible satellite"));
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
@@ -175,18 +176,28 @@ void RadarLoader::showRadar()
 
 void RadarLoader::showTimeline()
 {
-    const Translate tr = [this](const QString &english) { return m_root._(english); };
+    const Translate tr = translator();
     const QDateTime now = m_root.now();
     m_frameTimes = radarFrameTimes(now);
     m_marks = brisquel::timelineMarks(tr, now, m_frameTimes, m_sessions, m_trackOffsetMinutes, displayZone());
-    const bool imperial = m_root.loadLocalItem(QStringLiteral("speedUnit")).toText() == QLatin1String("m");
+    const bool imperial = UnitSettings::fromStored({}, m_root.loadLocalItem(QStringLiteral("speedUnit"))).imperial();
     RadarTimelineContent content{shownFrameTimes(), m_marks, m_frameTimes.last(), now,
-                                 m_currentLayer != kRadarVisible,
+                                 showsInfrared(),
                                  distanceText(radarRingSpacingKm(), imperial),
                                  distanceText(radarRingSpacingKm() * kRadarRingRadii.size(), imperial)};
     m_timeline = new RadarTimelineBar(tr, content, [this] { togglePlaying(); }, this);
     m_timeline->setPos(0, kRadarImageY + m_imageHeight + kTimelineGapPx);
     m_timeline->setPlaying(!m_paused);
+}
+
+Translate RadarLoader::translator() const
+{
+    return [this](const QString &english) { return m_root._(english); };
+}
+
+bool RadarLoader::showsInfrared() const
+{
+    return m_currentLayer != kRadarVisible;
 }
 
 DisplayZone RadarLoader::displayZone() const
@@ -232,8 +243,8 @@ QString RadarLoader::accessibleDescription() const
         return {};
     const QStringList times = shownFrameTimes();
     // Frames count from the oldest, as the timeline reads.
-    return radarSpeech([this](const QString &english) { return m_root._(english); }, times.value(m_shownFrame),
-                       kRadarFrames - m_shownFrame, kRadarFrames, m_currentLayer != kRadarVisible);
+    return radarSpeech(translator(), times.value(m_shownFrame), kRadarFrames - m_shownFrame, kRadarFrames,
+                       showsInfrared());
 }
 
 void RadarLoader::frameTick()

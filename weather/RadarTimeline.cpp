@@ -3,6 +3,7 @@
 #include "app/base/Numbers.h"
 #include "schedule/RaceData.h"
 #include "weather/RadarRules.h"
+#include "weather/UnitConverter.h"
 
 #include <algorithm>
 
@@ -11,7 +12,6 @@ namespace brisquel {
 namespace {
 
 constexpr double kRadarRadiusKm = 45;
-constexpr double kKmPerMile = 1.609344;
 
 } // namespace
 
@@ -42,9 +42,9 @@ QList<WeekendSession> weekendSessions(const RaceWeekend &weekend)
 
 QString shownTime(const QDateTime &moment, int trackOffsetMinutes, DisplayZone zone)
 {
-    const QDateTime shown = zone == DisplayZone::Track ? moment.toOffsetFromUtc(trackOffsetMinutes * 60)
-                                                       : moment.toLocalTime();
-    return shown.toString(QStringLiteral("HH:mm"));
+    if (zone == DisplayZone::Device)
+        return normalTime(moment);
+    return moment.toOffsetFromUtc(trackOffsetMinutes * 60).toString(QStringLiteral("HH:mm"));
 }
 
 QList<TimelineMark> timelineMarks(const Translate &tr, const QDateTime &now, const QList<QDateTime> &frames,
@@ -106,7 +106,7 @@ double radarRingSpacingKm()
 
 QString distanceText(double km, bool imperial)
 {
-    return shortestDecimal(roundDecimal(imperial ? km / kKmPerMile : km, 1))
+    return shortestDecimal(roundDecimal(imperial ? UnitConverter::kilometersToMiles(km) : km, 1))
            + (imperial ? QStringLiteral(" mi") : QStringLiteral(" km"));
 }
 

@@ -62,10 +62,10 @@ RadarTimelineBar::RadarTimelineBar(const Translate &tr, const RadarTimelineConte
     : QGraphicsObject(parent), m_tr(tr), m_content(content)
 {
     setObjectName(QStringLiteral("radarTimeline"));
-    m_play = new TapArea(QStringLiteral("radarPlay"), QRectF(0, 0, kPlaySide, kPlaySide), kPlayTap,
-                         [onPlayPause](const QPointF &, const QPointF &) { onPlayPause(); }, this);
-    m_play->setData(kSpaceControlKey, true);
-    m_playGlyph = new QGraphicsPathItem(m_play);
+    auto *play = new TapArea(QStringLiteral("radarPlay"), QRectF(0, 0, kPlaySide, kPlaySide), kPlayTap,
+                             [onPlayPause](const QPointF &, const QPointF &) { onPlayPause(); }, this);
+    play->setData(kSpaceControlKey, true);
+    m_playGlyph = new QGraphicsPathItem(play);
     m_playGlyph->setPen(Qt::NoPen);
     m_playGlyph->setBrush(Qt::white);
     m_playGlyph->setAcceptedMouseButtons(Qt::NoButton);
@@ -138,7 +138,7 @@ void RadarTimelineBar::addLegend()
     // from thin to thick cloud.
     QLinearGradient ramp(0, 0, 140, 0);
     ramp.setColorAt(0, m_content.infrared ? QColor(90, 90, 90) : QColor(205, 205, 205, 60));
-    ramp.setColorAt(1, m_content.infrared ? QColor(255, 255, 255) : QColor(255, 255, 255));
+    ramp.setColorAt(1, Qt::white);
     auto *bar = new QGraphicsRectItem(QRectF(0, kLegendY, 140, 10), this);
     bar->setPen(Qt::NoPen);
     bar->setBrush(ramp);
@@ -166,10 +166,11 @@ void RadarTimelineBar::addLegend()
 
 void RadarTimelineBar::setShownFrame(int frame)
 {
-    m_shownFrame = frame;
+    QColor shownFill = kHoloBlue;
+    shownFill.setAlpha(90);
     for (int i = 0; i < m_frameCells.size(); ++i) {
         const bool shown = i == frame;
-        m_frameCells[i]->setBrush(shown ? QColor(0x33, 0xB5, 0xE5, 90) : QBrush(Qt::NoBrush));
+        m_frameCells[i]->setBrush(shown ? shownFill : QBrush(Qt::NoBrush));
         m_frameCells[i]->setPen(QPen(shown ? kHoloBlue : QColor(255, 255, 255, 40), shown ? 2 : 1));
     }
 }

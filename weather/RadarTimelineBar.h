@@ -14,8 +14,6 @@ class QGraphicsRectItem;
 
 namespace brisquel {
 
-class TapArea;
-
 /// What the timeline under the radar shows.
 struct RadarTimelineContent {
     QStringList frameTimes;        ///< shown times of frames 0 … 4 (0 the newest)
@@ -54,8 +52,6 @@ private:
 
     Translate m_tr;
     RadarTimelineContent m_content;
-    int m_shownFrame = -1;
-    TapArea *m_play = nullptr;
     QGraphicsPathItem *m_playGlyph = nullptr;
     QList<QGraphicsRectItem *> m_frameCells; ///< by frame number
 };

@@ -3,7 +3,6 @@
 #include "app/base/AppRoot.h"
 #include "app/base/TextStyles.h"
 #include "history/lineChart.h"
-#include "schedule/EventTimes.h"
 #include "weather/ForecastSpeech.h"
 #include "weather/ForecastView.h"
 
@@ -175,11 +174,7 @@ QString hourForecaster::accessibleDescription() const
     const auto blocks = [this](const QList<int> &positions) {
         QList<ChartBlockSpeech> out;
         for (int position : positions) {
-            const QDateTime start = m_drawnSpans.value(position).start;
-            const QString hour = normalTime(start);
-            const QString label = m_mode == ForecastMode::Hour
-                    ? hour
-                    : m_root.dayNamesFull().value(start.date().dayOfWeek() % 7) + QLatin1Char(' ') + hour;
+            const QString label = spokenBlockLabel(m_mode, m_drawnSpans.value(position).start, m_root.dayNamesFull());
             out << blockSpeech(m_root, m_forecast.periods.value(position), label);
         }
         return out;

@@ -223,8 +223,9 @@ QGraphicsItem *weekForecaster::buildBars()
             const double maxHeight = barHeight(*max, kWeekFullScaleMm, g);
             group->addBar(QRectF(x + 2, g - maxHeight, 32, maxHeight), colour, 0.4);
         }
-        m_dayLabels << (opensNewDay(previousDay, start) ? weekDayLabel(i, start, dayNames, today) : QString());
-        if (opensNewDay(previousDay, start)) {
+        const bool newDay = opensNewDay(previousDay, start);
+        m_dayLabels << (newDay ? weekDayLabel(i, start, dayNames, today) : QString());
+        if (newDay) {
             group->addBar(QRectF(x, 0, 2, g), kGrid, 0.5);
             group->addText(m_dayLabels.last(),
                            QRectF(x + 3, -kStripTop, kWeekDayLabelWidth - 3, kStripTop), BlockText::Day);

@@ -64,18 +64,6 @@ DatasetRequest weatherHistory(const QString &track, const QString &sessionList)
                 + sessionList};
 }
 
-QList<double> numbersOf(const QList<ResultRow> &rows, const QString &column)
-{
-    QList<double> values;
-    for (const ResultRow &row : rows) {
-        bool number = false;
-        const double value = row.value(column).toDouble(&number);
-        if (number && std::isfinite(value))
-            values.append(value);
-    }
-    return values;
-}
-
 QList<SeasonValue> seasonValues(const QList<ResultRow> &rows, const QString &column,
                                 const std::function<double(double)> &convert)
 {

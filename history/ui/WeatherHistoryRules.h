@@ -22,16 +22,13 @@ QString weatherSessionLabel(const QString &sessionList);
 DatasetRequest weatherCircuits();
 DatasetRequest weatherHistory(const QString &track, const QString &sessionList);
 
-/// The numbers of a column, rows in answer order; values that are not numbers are left out.
-QList<double> numbersOf(const QList<ResultRow> &rows, const QString &column);
-
 /// One season's value of a history chart.
 struct SeasonValue {
     QString season;
     double value;
 };
-/// The seasons whose `column` reads as a number, with that number passed through `convert`
-/// (to the user's unit), in the answer's order.
+/// The seasons whose `column` reads as a finite number, with that number passed through
+/// `convert` (to the user's unit), in the answer's order; the other rows are left out.
 QList<SeasonValue> seasonValues(const QList<ResultRow> &rows, const QString &column,
                                 const std::function<double(double)> &convert);
 

@@ -12,6 +12,19 @@
 using namespace brisquel;
 using brisquel::testing::SceneFixture;
 
+namespace {
+
+/// A column's values as the charts take them, unconverted.
+QList<double> chartValues(const QList<ResultRow> &rows, const QString &column)
+{
+    QList<double> values;
+    for (const SeasonValue &v : seasonValues(rows, column, [](double value) { return value; }))
+        values << v.value;
+    return values;
+}
+
+} // namespace
+
 class WeatherHistoryPanelTest : public QObject {
     Q_OBJECT
 
@@ -81,7 +94,7 @@ private slots:
         QCOMPARE(weatherSessionLabel("('RAC')"), QStringLiteral("Race"));
         QCOMPARE(*weatherHistory("Le_Mans", "('FP2')").c, QStringLiteral("circuit like '%Le_Mans%' and session in ('FP2')"));
         const QList<ResultRow> rows{{{"airTemp", "21"}}, {{"airTemp", "n/a"}}, {{"airTemp", ""}}, {{"airTemp", "19.5"}}, {}};
-        QCOMPARE(numbersOf(rows, "airTemp"), (QList<double>{21, 19.5})); // never drawn as zero
+        QCOMPARE(chartValues(rows, "airTemp"), (QList<double>{21, 19.5})); // never drawn as zero
     }
 
     // Jerez is raced on 3 May: ten past seasons of race weather, then qualifying on request.

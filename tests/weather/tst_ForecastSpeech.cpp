@@ -29,7 +29,7 @@ SessionSpeech race()
 
 ChartBlockSpeech block(const QString &label, double rain, double temperature)
 {
-    return ChartBlockSpeech{label, rain, QString::number(rain), temperature,
+    return ChartBlockSpeech{label, rain, temperature,
                             QString::number(temperature) + QStringLiteral("°C")};
 }
 
