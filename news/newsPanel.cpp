@@ -259,7 +259,7 @@ void newsPanel::buildPage(int pagePos)
         const NewsTileText text = newsTileText(m_items[i], previousTitle);
         previousTitle = m_items[i].title;
         const QString sourceLine = newsSourceLine(m_items[i], m_root.now(),
-                                                  [this](const QString &english) { return m_root._(english); });
+                                                  m_root.translator());
         auto *tile = new Tile(int(m_tiles.size()), text, sourceLine, m_smallScreen, this);
         if (!text.pictureUrl.isEmpty())
             m_pictures->append(QStringLiteral("picture%1").arg(m_tiles.size()), QUrl(text.pictureUrl),

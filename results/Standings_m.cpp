@@ -205,7 +205,7 @@ void Standings_m::display_drivers(const QString &raceClass)
             row->setAcceptedMouseButtons(Qt::NoButton);
             setItemName(row, QStringLiteral("standingsRow"));
             describeItem(row, ControlRole::Row,
-                         standingsRowSpeech([this](const QString &english) { return m_root._(english); },
+                         standingsRowSpeech(m_root.translator(),
                                             table[i].value(QStringLiteral("pos")), table[i].value(QStringLiteral("driver")),
                                             table[i].value(QStringLiteral("points"))));
         }

@@ -176,7 +176,7 @@ void RadarLoader::showRadar()
 
 void RadarLoader::showTimeline()
 {
-    const Translate tr = translator();
+    const Translate tr = m_root.translator();
     const QDateTime now = m_root.now();
     m_frameTimes = radarFrameTimes(now);
     m_marks = brisquel::timelineMarks(tr, now, m_frameTimes, m_sessions, m_trackOffsetMinutes, displayZone());
@@ -188,11 +188,6 @@ void RadarLoader::showTimeline()
     m_timeline = new RadarTimelineBar(tr, content, [this] { togglePlaying(); }, this);
     m_timeline->setPos(0, kRadarImageY + m_imageHeight + kTimelineGapPx);
     m_timeline->setPlaying(!m_paused);
-}
-
-Translate RadarLoader::translator() const
-{
-    return [this](const QString &english) { return m_root._(english); };
 }
 
 bool RadarLoader::showsInfrared() const
@@ -243,7 +238,7 @@ QString RadarLoader::accessibleDescription() const
         return {};
     const QStringList times = shownFrameTimes();
     // Frames count from the oldest, as the timeline reads.
-    return radarSpeech(translator(), times.value(m_shownFrame), kRadarFrames - m_shownFrame, kRadarFrames,
+    return radarSpeech(m_root.translator(), times.value(m_shownFrame), kRadarFrames - m_shownFrame, kRadarFrames,
                        showsInfrared());
 }
 

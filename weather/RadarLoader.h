@@ -69,7 +69,6 @@ public:
 private:
     class SelectionBar;
     class RangeRings;
-    Translate translator() const; ///< the root's catalogue lookup
     bool showsInfrared() const;
     DisplayZone displayZone() const;
     void load(const QString &layer);

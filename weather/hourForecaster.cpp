@@ -179,7 +179,7 @@ QString hourForecaster::accessibleDescription() const
         }
         return out;
     };
-    return hourChartSpeech([this](const QString &english) { return m_root._(english); }, blocks(m_selection.bars),
+    return hourChartSpeech(m_root.translator(), blocks(m_selection.bars),
                            blocks(m_selection.curve));
 }
 

@@ -140,11 +140,6 @@ void sessionForecast::computeRainRisks()
                                          document.rainFlags(), m_sessionStart, m_sessionEnd);
 }
 
-Translate sessionForecast::translator() const
-{
-    return [this](const QString &english) { return m_root._(english); };
-}
-
 QString sessionForecast::errorText() const
 {
     return m_errorText ? m_errorText->toPlainText() : QString();
@@ -155,7 +150,7 @@ QString sessionForecast::notAvailableMessage() const
     if (!m_match.lastStart)
         return noForecastText(m_sessionName);
     const int days = daysUntilForecast(m_sessionStart, *m_match.lastStart);
-    return notAvailableText(translator(),
+    return notAvailableText(m_root.translator(),
                             m_sessionName, days);
 }
 
@@ -168,7 +163,7 @@ void sessionForecast::showAccepted(const ForecastPeriod &period)
     m_display.windSpeed = m_root.unit(QStringLiteral("windspeed"), period.windSpeedMps).toString();
     m_display.wind = m_root._(period.windSpeedName);
     m_display.windDirectionDeg = parseDecimal(period.windDirectionDeg);
-    m_display.rainRisk = rainRiskSentence(translator(), m_rainRisk, m_previousRainRisk);
+    m_display.rainRisk = rainRiskSentence(m_root.translator(), m_rainRisk, m_previousRainRisk);
     m_imageAddress = QUrl(m_root.dataServerBase().toString() + weatherImagePath(period.symbolName));
 
     QLinearGradient shade(0, 0, 0, kHeight);
@@ -241,7 +236,7 @@ void sessionForecast::buildRainRisk()
     row->setPos(0, kRainRiskTop);
     QGraphicsTextItem *text = namedText(
         QStringLiteral("rainRisk_txt"),
-        rainRiskLabel(translator(), *m_rainRisk),
+        rainRiskLabel(m_root.translator(), *m_rainRisk),
         Fonts::regular(14), Qt::white, row);
     const QRectF ink = textInkRect(text);
     constexpr double arrowSize = 11, gap = 3;
@@ -359,7 +354,7 @@ QString sessionForecast::accessibleDescription() const
     speech.notAvailable = m_state == State::Accepted ? QString() : errorText();
     // German nouns keep their capital inside a sentence.
     speech.lowerCaseWind = m_root.loadLocalItem(QStringLiteral("interfaceLanguage")).toText() != QLatin1String("de");
-    return sessionSpeech(translator(), speech);
+    return sessionSpeech(m_root.translator(), speech);
 }
 
 } // namespace brisquel

@@ -100,7 +100,6 @@ protected:
 
 private:
     const ForecastDocument &usedDocument() const;
-    Translate translator() const;   ///< the root's catalogue lookup
     void showAccepted(const ForecastPeriod &period);
     hourForecaster *makeChart(int width) const;
     void buildUpperBlock();

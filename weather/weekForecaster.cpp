@@ -273,7 +273,7 @@ QString weekForecaster::accessibleDescription() const
     QList<ChartBlockSpeech> blocks;
     for (int i = 0; i < m_dayLabels.size() && i < m_forecast.periods.size(); ++i)
         blocks << blockSpeech(m_root, m_forecast.periods[i], m_dayLabels[i]);
-    return weekChartSpeech([this](const QString &english) { return m_root._(english); }, daysOfWeekChart(blocks));
+    return weekChartSpeech(m_root.translator(), daysOfWeekChart(blocks));
 }
 
 } // namespace brisquel

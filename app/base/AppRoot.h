@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QGraphicsScene;
 
 namespace brisquel {
@@ -24,6 +26,11 @@ public:
 
     /// Translation of an English interface text; the text itself when the catalogue has none.
     virtual QString _(const QString &english) const = 0;
+    /// The same translation as a function, for the rules that take one.
+    std::function<QString(const QString &)> translator() const
+    {
+        return [this](const QString &english) { return _(english); };
+    }
 
     /// Converts a metric value for display (kinds "degree", "speed", "length", "windspeed") or a
     /// track wall-clock moment (kind "timeZoneT", QDateTime in and out, `calOffset` minutes east

@@ -196,11 +196,6 @@ void weatherHistory_m::show()
     emit HistoryReady();
 }
 
-std::function<QString(const QString &)> weatherHistory_m::translator() const
-{
-    return [this](const QString &english) { return m_root._(english); };
-}
-
 qreal weatherHistory_m::addTitleBar(qreal y, const QString &title)
 {
     auto *bar = new QGraphicsRectItem(0, 0, kWidthPx, kTitleBarHeightPx, m_content);
@@ -227,7 +222,7 @@ qreal weatherHistory_m::addLineSection(qreal y, const QString &title, const QLis
                                 m_seasons.isEmpty() ? QString() : *std::max_element(m_seasons.begin(), m_seasons.end())};
         chart->graphlabels = m_root.loadLocalItem(QStringLiteral("showGraphValues")).truth();
         chart->createChart(values);
-        showTiled(chart, area, QPointF(5, 10), title, historyLineSpeech(translator(), seasonal, unit));
+        showTiled(chart, area, QPointF(5, 10), title, historyLineSpeech(m_root.translator(), seasonal, unit));
     }
     return y + kLineAreaPx + 4;
 }
@@ -242,7 +237,7 @@ qreal weatherHistory_m::addPieSection(qreal y, const QString &title, const QStri
     pie->chartCenterX = m_stageWidth / 2;
     pie->createChart(100, conditions);
     // The pie's origin stands 10 above its title bar; legend and pie begin 50 below it.
-    showTiled(pie, m_content, QPointF(5, barTop - 10), title, historyPieSpeech(translator(), conditions));
+    showTiled(pie, m_content, QPointF(5, barTop - 10), title, historyPieSpeech(m_root.translator(), conditions));
     return y + kPieAreaPx + 4;
 }
 

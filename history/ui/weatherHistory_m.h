@@ -49,7 +49,6 @@ private:
     void load();
     void show();
     qreal addLineSection(qreal y, const QString &title, const QList<SeasonValue> &values, const QString &unit);
-    std::function<QString(const QString &)> translator() const;
     qreal addPieSection(qreal y, const QString &title, const QStringList &conditions);
     qreal addTitleBar(qreal y, const QString &title);
     void chooseTrack();
